@@ -1,7 +1,8 @@
 #include "cli_window.h"
 
-#include <QStringEncoder>
 #include <cstdio>
+
+#include "numbrook/code_page.h"
 
 namespace numbrook::cli {
 
@@ -34,9 +35,7 @@ void CliWindow::setDialogAnswer(DialogKind kind, const QString& path) {
 std::string CliWindow::editText(std::string_view controlName) const {
     const auto it = editTexts_.find(controlName);
     if (it == editTexts_.end()) return {};
-    QStringEncoder toCodePage("GB18030");
-    const QByteArray bytes = toCodePage(it->second);
-    return bytes.toStdString();
+    return codepage::fromUnicode(it->second);
 }
 
 bool CliWindow::isChecked(std::string_view controlName) const {

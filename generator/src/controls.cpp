@@ -3,10 +3,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStringEncoder>
 #include <QToolButton>
 #include <algorithm>
 
+#include "numbrook/code_page.h"
 #include "numbrook/integer_text.h"
 
 namespace numbrook::gui {
@@ -97,15 +97,15 @@ void UpDownControl::resizeEvent(QResizeEvent* /*event*/) {
 }
 
 void UpDownControl::stepUp() {
-    const QByteArray text = QStringEncoder("GB18030")(buddy_->text());
     // 64-bit so that a box holding the largest 32-bit value cannot overflow.
-    const long long value = static_cast<long long>(ReadEditInteger(text.toStdString())) + 1;
+    const long long value =
+        static_cast<long long>(ReadEditInteger(codepage::fromUnicode(buddy_->text()))) + 1;
     writeValue(value < lower_ || value > upper_ ? lower_ : value);
 }
 
 void UpDownControl::stepDown() {
-    const QByteArray text = QStringEncoder("GB18030")(buddy_->text());
-    const long long value = static_cast<long long>(ReadEditInteger(text.toStdString())) - 1;
+    const long long value =
+        static_cast<long long>(ReadEditInteger(codepage::fromUnicode(buddy_->text()))) - 1;
     writeValue(value < lower_ || value > upper_ ? upper_ : value);
 }
 

@@ -12,11 +12,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 
 #include "controls.h"
+#include "numbrook/code_page.h"
 #include "window_definition.h"
 
 // The artwork lives in this static library; naming its resource initialiser
@@ -304,17 +303,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 std::string MainWindow::editText(std::string_view controlName) const {
     const auto* edit = control<QLineEdit>(controlName);
     if (edit == nullptr) return {};
-    QStringEncoder toGb18030("GB18030");
-    const QByteArray bytes = toGb18030(edit->text());
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return codepage::fromUnicode(edit->text());
 }
 
 void MainWindow::setCheckDisplay(const std::string& gbText) {
     auto* display = control<QLineEdit>(control::kCheckBox);
     if (display == nullptr) return;
-    QStringDecoder fromGb18030("GB18030");
-    display->setText(
-        fromGb18030(QByteArrayView(gbText.data(), static_cast<qsizetype>(gbText.size()))));
+    display->setText(codepage::toUnicode(gbText));
 }
 
 bool MainWindow::isChecked(std::string_view controlName) const {

@@ -2,11 +2,11 @@
 
 #include <QIODevice>
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
 
 #include "imei_text.h"
+#include "numbrook/code_page.h"
 
 namespace tallisk {
 
@@ -14,19 +14,17 @@ namespace {
 
 class LineWriter {
 public:
-    explicit LineWriter(QIODevice& out) : out_(out), encoder_("GB18030") {}
+    explicit LineWriter(QIODevice& out) : out_(out) {}
 
     bool write(const QString& line) {
-        // The lines hold only ASCII digits and commas, which every ANSI code page shares; the
-        // Latin-1 fallback only matters on a Qt built without GB18030.
-        QByteArray bytes = encoder_.isValid() ? QByteArray(encoder_(line)) : line.toLatin1();
-        bytes.append("\r\n", 2);
-        return out_.write(bytes) == bytes.size();
+        std::string bytes = numbrook::codepage::fromUnicode(line);
+        bytes.append("\r\n");
+        return out_.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
     }
 
 private:
     QIODevice& out_;
-    QStringEncoder encoder_;
 };
 
 }  // namespace
