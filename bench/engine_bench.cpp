@@ -18,15 +18,11 @@
 #include <numeric>
 #include <vector>
 
-#include "cli_window.h"
-#include "numbrook/engine.h"
+#include "numbrook/core.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using numbrook::DialogKind;
-using numbrook::Engine;
-namespace control = numbrook::control;
 
 // Each measured write starts with no dirty pages left by the one before, so
 // neither side pays for the other's writeback.
@@ -48,17 +44,18 @@ QString scratchFile(const char* name) {
 }
 
 double runGeneration(const QString& out, const char* count, const char* copies, bool shuffle) {
-    numbrook::cli::CliWindow window;
-    window.setEditText(control::kStartBox, QStringLiteral("35693803000000"));
-    window.setEditText(control::kCountBox, QString::fromLatin1(count));
-    window.setEditText(control::kCopiesBox, QString::fromLatin1(copies));
-    window.setChecked(control::kShuffleCheck, shuffle);
-    window.setDialogAnswer(DialogKind::Save, out);
-    Engine engine(window);
+    numbrook::GenerateTexts texts;
+    texts.start = "35693803000000";
+    texts.count = count;
+    texts.copies = copies;
+    texts.shuffle = shuffle;
+    numbrook::OutputTarget target = numbrook::OutputTarget::file(out);
+    numbrook::ShuffleRng rng;
     const auto start = Clock::now();
-    const auto outcome = engine.GenerateBatch();
+    const auto result = numbrook::generate(numbrook::readGenerateSettings(texts), target, rng);
     const double seconds = secondsSince(start);
-    if (outcome != numbrook::Outcome::Completed) std::fprintf(stderr, "generation failed\n");
+    if (result.status != numbrook::RunStatus::Completed)
+        std::fprintf(stderr, "generation failed\n");
     return seconds;
 }
 
@@ -188,13 +185,14 @@ double runCopy(const QString& from, const QString& to) {
 }
 
 double runCompletion(const QString& from, const QString& to) {
-    numbrook::cli::CliWindow window;
-    window.setDialogAnswer(DialogKind::Open, from);
-    window.setDialogAnswer(DialogKind::Save, to);
-    Engine engine(window);
+    numbrook::InputSource input = numbrook::InputSource::file(from);
+    numbrook::OutputTarget output = numbrook::OutputTarget::file(to);
     const auto start = Clock::now();
-    engine.CompleteTextFile();
-    return secondsSince(start);
+    const auto result = numbrook::complete(input, output, numbrook::Mode::Imei);
+    const double seconds = secondsSince(start);
+    if (result.status != numbrook::RunStatus::Completed)
+        std::fprintf(stderr, "completion failed\n");
+    return seconds;
 }
 
 void BM_CompletionAgainstCopy(benchmark::State& state) {

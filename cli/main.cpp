@@ -1,11 +1,13 @@
-// numbrook-cli: runs the generator's handlers from the command line, with the
-// options standing in for the window's controls.
+// numbrook-cli: the number engine from the command line. Each option stands
+// for the generator window's control of the same meaning and is read the way
+// the window reads it.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "cli_window.h"
-#include "numbrook/engine.h"
+#include "numbrook/check_digit.h"
+#include "numbrook/code_page.h"
+#include "numbrook/core.h"
 
 using namespace numbrook;
 
@@ -14,6 +16,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
+
+// The title the window's messages carry; the driver prints only their texts.
+const QString kApplicationTitle = QStringLiteral("Vantrel");
 
 const char kUsage[] =
     "Usage:\n"
@@ -97,19 +102,25 @@ QList<Command> commands() {
     };
 }
 
-// Prints what the handler showed: on standard output when the run went
-// through, on standard error when it reports a failure.
-int finish(const cli::CliWindow& window, Outcome outcome) {
-    const bool failed = outcome == Outcome::Failed || outcome == Outcome::Refused;
-    for (const QString& text : window.messages()) printLine(failed ? stderr : stdout, text);
-    switch (outcome) {
-        case Outcome::Completed:
-        case Outcome::ReachedZero:
-        case Outcome::Checked:
-            return kExitOk;
-        default:
-            return kExitProblem;
-    }
+// Prints the message a run ends with: on standard output when the run went
+// through, on standard error when it failed.
+int finish(const RunResult& result) {
+    const UserMessage message = messageFor(result, kApplicationTitle);
+    printLine(result.succeeded() ? stdout : stderr, message.text);
+    return result.succeeded() ? kExitOk : kExitProblem;
+}
+
+// Percentages on standard error, each once.
+Progress progressReporter(bool shown) {
+    if (!shown) return {};
+    return [lastPercent = -1](std::uint64_t done, std::uint64_t total) mutable {
+        if (total == 0) return;
+        const int percent = static_cast<int>(std::min<std::uint64_t>(100, done * 100 / total));
+        if (percent == lastPercent) return;
+        lastPercent = percent;
+        std::fprintf(stderr, "progress: %d%%\n", percent);
+        std::fflush(stderr);
+    };
 }
 
 }  // namespace
@@ -155,44 +166,38 @@ int main(int argc, char* argv[]) {
                               : QStringLiteral("unexpected argument '%1'").arg(positional.first()));
     }
 
-    cli::CliWindow window;
-    const bool meid = parser.isSet(QStringLiteral("meid"));
-    window.setChecked(control::kImeiRadio, !meid);
-    window.setChecked(control::kMeidRadio, meid);
-    if (command->name != QStringLiteral("check")) {
-        window.setProgressShown(parser.isSet(QStringLiteral("progress")));
-    }
-    Engine engine(window);
-    engine.setApplicationTitle(QStringLiteral("Vantrel"));
+    const Mode mode = parser.isSet(QStringLiteral("meid")) ? Mode::Meid : Mode::Imei;
+    const Progress progress = progressReporter(parser.isSet(QStringLiteral("progress")));
 
     if (command->name == QStringLiteral("generate")) {
-        const std::pair<const char*, std::string_view> boxes[] = {
-            {"start", control::kStartBox},     {"count", control::kCountBox},
-            {"step", control::kStepBox},       {"copies", control::kCopiesBox},
-            {"columns", control::kColumnsBox},
+        // Left out, an option keeps the window's initial content.
+        GenerateTexts texts;
+        const std::pair<const char*, std::string*> boxes[] = {
+            {"start", &texts.start},   {"count", &texts.count},     {"step", &texts.step},
+            {"copies", &texts.copies}, {"columns", &texts.columns},
         };
-        for (const auto& [option, box] : boxes) {
+        for (const auto& [option, text] : boxes) {
             const QString name = QString::fromLatin1(option);
-            if (parser.isSet(name)) window.setEditText(box, parser.value(name));
+            if (parser.isSet(name)) *text = codepage::fromUnicode(parser.value(name));
         }
-        const bool down = parser.isSet(QStringLiteral("down"));
-        window.setChecked(control::kIncreaseRadio, !down);
-        window.setChecked(control::kDecreaseRadio, down);
-        window.setChecked(control::kShuffleCheck, parser.isSet(QStringLiteral("shuffle")));
-        window.setDialogAnswer(DialogKind::Save, parser.value(QStringLiteral("out")));
-        return finish(window, engine.GenerateBatch());
+        texts.increasing = !parser.isSet(QStringLiteral("down"));
+        texts.shuffle = parser.isSet(QStringLiteral("shuffle"));
+        texts.mode = mode;
+        OutputTarget output = OutputTarget::file(parser.value(QStringLiteral("out")));
+        ShuffleRng rng;
+        return finish(generate(readGenerateSettings(texts), output, rng, progress));
     }
     if (command->name == QStringLiteral("complete")) {
-        window.setDialogAnswer(DialogKind::Open, parser.value(QStringLiteral("in")));
-        window.setDialogAnswer(DialogKind::Save, parser.value(QStringLiteral("out")));
-        return finish(window, engine.CompleteTextFile());
+        InputSource input = InputSource::file(parser.value(QStringLiteral("in")));
+        OutputTarget output = OutputTarget::file(parser.value(QStringLiteral("out")));
+        return finish(complete(input, output, mode, progress));
     }
 
-    window.setEditText(control::kStartBox, positional.first());
-    const Outcome outcome = engine.CheckStartValue();
-    if (outcome == Outcome::Checked) {
-        printLine(stdout, QString::fromStdString(window.checkDisplay()));
-        return kExitOk;
+    const std::string body = codepage::fromUnicode(positional.first());
+    if (findRejectedCharacter(body, mode)) {
+        printLine(stdout, rejectedStartMessage(mode, kApplicationTitle).text);
+        return kExitProblem;
     }
-    return finish(window, outcome);
+    printLine(stdout, codepage::toUnicode(ComputeCheckDigit(body, mode)));
+    return kExitOk;
 }

@@ -127,8 +127,7 @@ TEST_F(CliTest, ReachingZeroWarnsAndExitsZero) {
         args({"generate", "--start", "00000000000001", "--count", "5", "--down", "--out"}) << out);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(readAll(out), QByteArray("000000000000018\r\n000000000000000\r\n"));
-    EXPECT_TRUE(run.out.contains("2")) << run.out.toStdString();
-    EXPECT_FALSE(run.out.contains("数据生成完毕！"));
+    EXPECT_EQ(run.out, QByteArray("数据已递减到零，生成在此停止：共写入 2 个号码。\n"));
 }
 
 struct CheckCase {

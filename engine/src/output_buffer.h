@@ -5,6 +5,7 @@
 #if defined(__linux__)
 #include <fcntl.h>
 #endif
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,11 @@ inline void startFileWriteback(QIODevice& device, qint64 offset, qint64 size) {
 // the caller can check once at the end.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(QIODevice& device, std::size_t capacity = std::size_t{1} << 20)
-        : device_(device), capacity_(capacity) {
+    using Observer = std::function<void(std::string_view)>;
+
+    explicit OutputBuffer(QIODevice& device, std::size_t capacity = std::size_t{1} << 20,
+                          Observer observer = {})
+        : device_(device), capacity_(capacity), observer_(std::move(observer)) {
         buffer_.reserve(capacity_);
     }
 
@@ -59,6 +63,7 @@ public:
 private:
     void writeThrough(const char* data, std::size_t size) {
         if (!ok_) return;
+        if (observer_) observer_(std::string_view(data, size));
         const auto written = device_.write(data, static_cast<qint64>(size));
         if (written != static_cast<qint64>(size)) ok_ = false;
         startWriteback(static_cast<qint64>(size));
@@ -71,6 +76,7 @@ private:
 
     QIODevice& device_;
     std::size_t capacity_;
+    Observer observer_;
     std::string buffer_;
     bool ok_ = true;
     qint64 offset_ = 0;

@@ -95,7 +95,7 @@ MainWindow::MainWindow(WindowServices services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      engine_(*this),
+      handlers_(*this),
       messages_(services.messages ? std::move(services.messages)
                                   : std::make_unique<QtMessagePresenter>()) {
     std::unique_ptr<FilePrompt> files =
@@ -244,15 +244,15 @@ bool MainWindow::build() {
 
 void MainWindow::wireEvents() {
     connect(control<QLineEdit>(control::kStartBox), &QLineEdit::textChanged, this,
-            [this] { engine_.CheckStartValue(); });
+            [this] { handlers_.CheckStartValue(); });
     connect(control<QRadioButton>(control::kImeiRadio), &QAbstractButton::clicked, this,
-            [this] { engine_.ImeiModeClicked(); });
+            [this] { handlers_.ImeiModeClicked(); });
     connect(control<QRadioButton>(control::kMeidRadio), &QAbstractButton::clicked, this,
-            [this] { engine_.MeidModeClicked(); });
+            [this] { handlers_.MeidModeClicked(); });
     connect(control<QPushButton>(control::kGenerateButton), &QAbstractButton::clicked, this,
-            [this] { runHandler([this] { engine_.GenerateBatch(); }); });
+            [this] { runHandler([this] { handlers_.GenerateBatch(); }); });
     connect(control<QPushButton>(control::kCompleteButton), &QAbstractButton::clicked, this,
-            [this] { runHandler([this] { engine_.CompleteTextFile(); }); });
+            [this] { runHandler([this] { handlers_.CompleteTextFile(); }); });
 }
 
 void MainWindow::placeOnPrimaryScreen() {
@@ -265,7 +265,7 @@ void MainWindow::placeOnPrimaryScreen() {
 }
 
 void MainWindow::onCreated() {
-    engine_.setApplicationTitle(QStringLiteral("Vantrel"));
+    handlers_.setApplicationTitle(QStringLiteral("Vantrel"));
 }
 
 QWidget* MainWindow::control(std::string_view name) const {

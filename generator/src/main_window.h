@@ -9,7 +9,7 @@
 
 #include "file_dialog.h"
 #include "message_box.h"
-#include "numbrook/engine.h"
+#include "numbrook/handlers.h"
 #include "numbrook/window_ops.h"
 
 class QAbstractButton;
@@ -39,7 +39,7 @@ public:
     static std::unique_ptr<MainWindow> create(WindowServices services = {});
     ~MainWindow() override;
 
-    Engine& engine() { return engine_; }
+    Handlers& handlers() { return handlers_; }
     CommonFileDialog& fileDialog() { return *fileDialog_; }
 
     // A control by the name it is addressed with; null for an unknown name.
@@ -80,7 +80,7 @@ private:
     void runHandler(Handler handler);
     void finishProgress();
 
-    Engine engine_;
+    Handlers handlers_;
     std::unique_ptr<MessagePresenter> messages_;
     CommonFileDialog* fileDialog_ = nullptr;
     QHash<QString, QWidget*> controls_;

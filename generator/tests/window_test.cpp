@@ -53,6 +53,7 @@ private slots:
     void startUpState();
     void controlPlacement_data();
     void controlPlacement();
+    void layoutHoldsTogether();
     void coloursAndFonts();
     void typedCharacters_data();
     void typedCharacters();
@@ -80,7 +81,7 @@ void WindowTest::startUpState() {
     QVERIFY(s.window);
     MainWindow& w = *s.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Numbrook"));
-    QCOMPARE(w.engine().applicationTitle(), QStringLiteral("Vantrel"));
+    QCOMPARE(w.handlers().applicationTitle(), QStringLiteral("Vantrel"));
     QCOMPARE(w.size(), QSize(421, 314));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -145,8 +146,9 @@ void WindowTest::controlPlacement_data() {
     const Row rows[] = {
         {"图片框1", {8, 8, 404, 72}, false, {}, 0},
         {kModeFrameName, {128, 80, 200, 32}, false, {}, 0},
-        {control::kImeiRadio, {8, 8, 54, 20}, true, QStringLiteral("IMEI"), 0},
-        {control::kMeidRadio, {80, 8, 54, 20}, true, QStringLiteral("MEID"), 0},
+        // The radio buttons sit in the frame at (8, 8) and (80, 8) of it.
+        {control::kImeiRadio, {136, 88, 54, 20}, true, QStringLiteral("IMEI"), 0},
+        {control::kMeidRadio, {208, 88, 54, 20}, true, QStringLiteral("MEID"), 0},
         {"标签4", {16, 115, 120, 24}, false, QStringLiteral("流水起始数据(14位)："), right},
         {control::kStartBox, {136, 115, 168, 24}, false, {}, left},
         {control::kCheckBox, {312, 116, 30, 24}, false, {}, centre},
@@ -190,12 +192,15 @@ void WindowTest::controlPlacement() {
     QWidget* widget = s.window->control(fromBytes(control));
     QVERIFY(widget);
     QCOMPARE(widget->objectName(), QString::fromUtf8(control));
-    QCOMPARE(widget->geometry(), geometry);
+    // Where the control stands in the window's client area, whatever its
+    // container: the figures above are the window's, not the definition's.
+    const QRect placed(widget->mapTo(s.window.get(), QPoint(0, 0)), widget->size());
+    QCOMPARE(placed, geometry);
     QWidget* expectedParent =
         inModeFrame ? s.window->control(kModeFrameName) : static_cast<QWidget*>(s.window.get());
     QCOMPARE(widget->parentWidget(), expectedParent);
     // Every control lies inside the client area the window keeps.
-    QVERIFY(QRect(QPoint(0, 0), s.window->size()).contains(widget->geometry()));
+    QVERIFY(QRect(QPoint(0, 0), s.window->size()).contains(placed));
 
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QCOMPARE(button->text(), caption);
@@ -214,10 +219,37 @@ void WindowTest::controlPlacement() {
         QVERIFY(!push->autoDefault());
     }
     if (UpDownControl* spinner = s.window->spinnerOf(fromBytes(control))) {
-        QCOMPARE(spinner->geometry(),
+        QCOMPARE(QRect(spinner->mapTo(s.window.get(), QPoint(0, 0)), spinner->size()),
                  QRect(geometry.right() + 1, geometry.top(), 18, geometry.height()));
         QCOMPARE(spinner->buddy(), widget);
     }
+}
+
+// Facts of the layout that hold whatever the single figures: each label ends
+// where its box begins, the boxes of a column and the two buttons line up,
+// and the mode buttons lie in their frame.
+void WindowTest::layoutHoldsTogether() {
+    ScriptedWindow s = ScriptedWindow::create();
+    const auto rect = [&](std::string_view name) {
+        QWidget* widget = s.window->control(name);
+        return widget ? QRect(widget->mapTo(s.window.get(), QPoint(0, 0)), widget->size())
+                      : QRect();
+    };
+    const std::pair<std::string_view, std::string_view> labelled[] = {
+        {"标签4", control::kStartBox},
+        {"标签2", control::kStepBox},
+        {"标签3", control::kCopiesBox},
+        {"标签6", control::kColumnsBox},
+    };
+    for (const auto& [label, box] : labelled) {
+        QCOMPARE(rect(label).right() + 1, rect(box).left());
+        QCOMPARE(rect(box).left(), rect(control::kCountBox).left());
+    }
+    QCOMPARE(rect(control::kGenerateButton).left(), rect(control::kCompleteButton).left());
+    QVERIFY(rect(control::kGenerateButton).bottom() < rect(control::kCompleteButton).top());
+    QVERIFY(rect(control::kStartBox).right() < rect(control::kCheckBox).left());
+    for (auto radio : {control::kImeiRadio, control::kMeidRadio})
+        QVERIFY(rect(kModeFrameName).contains(rect(radio)));
 }
 
 void WindowTest::coloursAndFonts() {
@@ -751,7 +783,7 @@ void WindowTest::normalStartAndEnd() {
             QTimer::singleShot(0, [&] {
                 wasVisible = shown && shown->isVisible();
                 if (shown) {
-                    title = shown->engine().applicationTitle();
+                    title = shown->handlers().applicationTitle();
                     if (QTest::qWaitForWindowActive(shown.data())) {
                         QTest::keyClick(shown.data(), Qt::Key_Escape);
                     }

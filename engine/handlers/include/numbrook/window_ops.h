@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "numbrook/core.h"
+
 namespace numbrook {
 
-// Object names of the main window's controls. The engine addresses the
+// Object names of the main window's controls. The handlers address the
 // window only through these names and the operations of WindowOps.
 namespace control {
 inline constexpr std::string_view kStartBox = "起始数据编辑框";
@@ -28,10 +30,9 @@ inline constexpr std::string_view kFileDialog = "通用对话框1";
 
 enum class InputMode : int { AnyCharacter = 0, Integer = 3 };
 enum class DialogKind : int { Open = 0, Save = 1 };
-enum class MessageIcon { Information, Exclamation, Error };
 
-// Everything the engine needs from the window. The Qt main window and the
-// command-line driver each implement it; the handlers never see a widget.
+// Everything the handlers need from the window. The Qt main window implements
+// it; the handlers never see a widget.
 //
 // Edit-box texts cross this boundary as bytes in the Chinese code page
 // (GB18030), because the number rules count and compare bytes. Paths and

@@ -1,15 +1,15 @@
+#include "numbrook/handlers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <deque>
 #include <map>
 
 #include "numbrook/check_digit.h"
-#include "numbrook/engine.h"
-#include "numbrook/serial.h"
+#include "numbrook/testing/files.h"
 
 namespace numbrook {
 namespace {
@@ -19,6 +19,9 @@ struct Shown {
     QString title;
     MessageIcon icon;
 };
+
+// The handlers read the window through the window operations and show what
+// the core's result calls for; the runs themselves are tested on the core.
 
 // A scripted window: control contents are set by the test, dialog answers
 // are queued, messages are recorded.
@@ -70,16 +73,8 @@ public:
     std::vector<Shown> messages;
 };
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testing_support::readAll;
+using testing_support::writeFile;
 
 std::string item(const std::string& body, Mode mode = Mode::Imei) {
     return body + ComputeCheckDigit(body, mode);
@@ -90,15 +85,15 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     Outcome generate(const QString& out) {
         window.answers.push_back(out);
-        return engine.GenerateBatch();
+        return handlers.GenerateBatch();
     }
 
     QTemporaryDir dir;
     FakeWindow window;
-    Engine engine{window, [] { return 4242u; }};
+    Handlers handlers{window, [] { return 4242u; }};
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        engine.setApplicationTitle(QStringLiteral("Vantrel"));
+        handlers.setApplicationTitle(QStringLiteral("Vantrel"));
     }
 };
 
@@ -108,6 +103,10 @@ struct GenerationCase {
     bool meid, down;
     std::string expected;
 };
+
+void PrintTo(const GenerationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GenerationTest : public HandlersTest, public testing::WithParamInterface<GenerationCase> {};
 
@@ -140,44 +139,21 @@ const std::string kCount = std::string(control::kCountBox),
                   kStep = std::string(control::kStepBox),
                   kStartBox = std::string(control::kStartBox);
 
+// Each box and button reaches the run.
 INSTANTIATE_TEST_SUITE_P(
     Settings, GenerationTest,
     testing::Values(
         GenerationCase{"OneItem", {}, false, false, I1 + "\r\n"},
-        GenerationCase{"OneItemThreeColumns", {{kColumns, "3"}}, false, false, I1 + " \r\n"},
         GenerationCase{"ShortLastRow",
                        {{kCount, "5"}, {kColumns, "3"}},
                        false,
                        false,
                        I1 + " " + I2 + " " + I3 + "\r\n" + I4 + " " + I5 + " \r\n"},
-        GenerationCase{"FullRowsEndWithoutSpace",
-                       {{kCount, "4"}, {kColumns, "2"}},
-                       false,
-                       false,
-                       I1 + " " + I2 + "\r\n" + I3 + " " + I4 + "\r\n"},
-        GenerationCase{"MoreColumnsThanItems",
-                       {{kCount, "2"}, {kColumns, "5"}},
-                       false,
-                       false,
-                       I1 + " " + I2 + " \r\n"},
         GenerationCase{"CopiesCutAtCount",
                        {{kCount, "5"}, {kCopies, "3"}},
                        false,
                        false,
                        I1 + "\r\n" + I1 + "\r\n" + I1 + "\r\n" + I2 + "\r\n" + I2 + "\r\n"},
-        GenerationCase{"CountZeroIsEmpty", {{kCount, "0"}}, false, false, ""},
-        GenerationCase{"NegativeCountIsEmpty", {{kCount, "-4"}}, false, false, ""},
-        GenerationCase{"CountNotANumberIsEmpty", {{kCount, "abc"}}, false, false, ""},
-        GenerationCase{"ColumnsAndCopiesBelowOneAreOne",
-                       {{kCount, "2"}, {kColumns, "0"}, {kCopies, "x"}},
-                       false,
-                       false,
-                       I1 + "\r\n" + I2 + "\r\n"},
-        GenerationCase{"StepZeroRepeats",
-                       {{kCount, "3"}, {kStep, "0"}},
-                       false,
-                       false,
-                       I1 + "\r\n" + I1 + "\r\n" + I1 + "\r\n"},
         GenerationCase{
             "StepTwo", {{kCount, "2"}, {kStep, "2"}}, false, false, I1 + "\r\n" + I3 + "\r\n"},
         GenerationCase{"DecreasingBorrows",
@@ -185,29 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        true,
                        item("00000000000100") + "\r\n" + item("00000000000099") + "\r\n"},
-        GenerationCase{"DecreasingDownToZero",
-                       {{kStartBox, "00000000000001"}, {kCount, "2"}},
-                       false,
-                       true,
-                       item("00000000000001") + "\r\n" + item("00000000000000") + "\r\n"},
         GenerationCase{"MeidStepsInHexadecimal",
                        {{kStartBox, "0000000000000f"}, {kCount, "2"}},
                        true,
                        false,
                        item("0000000000000f", Mode::Meid) + "\r\n" +
-                           item("00000000000010", Mode::Meid) + "\r\n"},
-        GenerationCase{"ShortBodyHasNoCheckCharacter",
-                       {{kStartBox, "123"}, {kCount, "2"}},
-                       false,
-                       false,
-                       "123\r\n124\r\n"},
-        GenerationCase{"GrowsPastFourteen",
-                       {{kStartBox, "99999999999999"}, {kCount, "2"}},
-                       false,
-                       false,
-                       item("99999999999999") + "\r\n" + item("100000000000000") + "\r\n"},
-        GenerationCase{
-            "ShuffleOfTwoKeepsOrder", {{kCount, "2"}}, false, false, I1 + "\r\n" + I2 + "\r\n"}),
+                           item("00000000000010", Mode::Meid) + "\r\n"}),
     [](const testing::TestParamInfo<GenerationCase>& info) {
         return std::string(info.param.name);
     });
@@ -220,27 +179,9 @@ TEST_F(HandlersTest, ShuffleOfTwoItemsKeepsTheirOrder) {
     EXPECT_EQ(readAll(path("s.txt")).toStdString(), I1 + "\r\n" + I2 + "\r\n");
 }
 
-TEST_F(HandlersTest, ShuffleReordersTheWholeListBeforeCutting) {
-    window.texts[kStartBox] = kStart;
-    window.texts[kCount] = "5";
-    window.texts[kCopies] = "3";
-    window.checked[std::string(control::kShuffleCheck)] = true;
-    ASSERT_EQ(generate(path("s.txt")), Outcome::Completed);
-
-    // The same list of fifteen items through the same clock and counter.
-    std::vector<std::uint32_t> list;
-    for (std::uint32_t v = 0; v < 5; ++v) list.insert(list.end(), 3, v);
-    ShuffleRng rng([] { return 4242u; });
-    ShuffleBatch(list, rng);
-    const std::string items[] = {I1, I2, I3, I4, I5};
-    std::string expected;
-    for (int i = 0; i < 5; ++i) expected += items[list[i]] + "\r\n";
-    EXPECT_EQ(readAll(path("s.txt")).toStdString(), expected);
-}
-
 TEST_F(HandlersTest, CancelledSaveDialogDoesNothing) {
     window.answers.push_back(QString());
-    EXPECT_EQ(engine.GenerateBatch(), Outcome::Cancelled);
+    EXPECT_EQ(handlers.GenerateBatch(), Outcome::Cancelled);
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -258,23 +199,8 @@ TEST_F(HandlersTest, DecreasingRunStopsAtZeroAndWarns) {
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(window.messages[0].title, QStringLiteral("Vantrel"));
-    EXPECT_TRUE(window.messages[0].text.contains(QStringLiteral(" 4 ")))
-        << window.messages[0].text.toStdString();
-}
-
-TEST_F(HandlersTest, DecreasingRunThatNeverWritesBelowZeroCompletes) {
-    // Only two values are written; the third, below zero, is never needed.
-    window.texts[kStartBox] = "00000000000001";
-    window.texts[kCount] = "2";
-    window.checked[std::string(control::kIncreaseRadio)] = false;
-    EXPECT_EQ(generate(path("z.txt")), Outcome::Completed);
-}
-
-TEST_F(HandlersTest, NegativeStartTextWritesOnlyTheFirstItem) {
-    window.texts[kStartBox] = "-5";
-    window.texts[kCount] = "3";
-    EXPECT_EQ(generate(path("n.txt")), Outcome::ReachedZero);
-    EXPECT_EQ(readAll(path("n.txt")).toStdString(), "-5\r\n");
+    EXPECT_EQ(window.messages[0].text,
+              QStringLiteral("数据已递减到零，生成在此停止：共写入 4 个号码。"));
 }
 
 TEST_F(HandlersTest, ShuffleTooLargeIsRefusedAndLeavesTheFileAlone) {
@@ -298,11 +224,6 @@ TEST_F(HandlersTest, UnwritableOutputIsReportedWithItsName) {
     EXPECT_EQ(window.messages[0].title, QStringLiteral("Vantrel"));
 }
 
-TEST_F(HandlersTest, OutputThatIsAFolderIsReported) {
-    EXPECT_EQ(generate(dir.path()), Outcome::Failed);
-    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
-}
-
 struct StartValueCase {
     const char* name;
     bool meid;
@@ -311,6 +232,10 @@ struct StartValueCase {
     bool rejected;
 };
 
+void PrintTo(const StartValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StartValueTest : public HandlersTest, public testing::WithParamInterface<StartValueCase> {};
 
 TEST_P(StartValueTest, ShowsTheCheckCharacterOrWarns) {
@@ -318,7 +243,7 @@ TEST_P(StartValueTest, ShowsTheCheckCharacterOrWarns) {
     if (c.meid) window.setMeid();
     window.display = "?";
     window.texts[kStartBox] = c.text;
-    const Outcome outcome = engine.CheckStartValue();
+    const Outcome outcome = handlers.CheckStartValue();
     if (c.rejected) {
         EXPECT_EQ(outcome, Outcome::Rejected);
         EXPECT_EQ(window.display, "?") << "the display keeps what it showed";
@@ -353,9 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HandlersTest, ModeClicksOnlySwitchTheInputFilter) {
     window.display = "8";
-    engine.MeidModeClicked();
+    handlers.MeidModeClicked();
     EXPECT_EQ(window.inputMode, InputMode::AnyCharacter);
-    engine.ImeiModeClicked();
+    handlers.ImeiModeClicked();
     EXPECT_EQ(window.inputMode, InputMode::Integer);
     EXPECT_EQ(window.display, "8");
     EXPECT_TRUE(window.messages.empty());
@@ -365,7 +290,7 @@ TEST_F(HandlersTest, CompletesATextFile) {
     const QString in = path("in.txt"), out = path("out.txt");
     writeFile(in, "49015420323751\r\n3520 9900 1761 48\r\n\r\n123\r\n");
     window.answers = {in, out};
-    EXPECT_EQ(engine.CompleteTextFile(), Outcome::Completed);
+    EXPECT_EQ(handlers.CompleteTextFile(), Outcome::Completed);
     EXPECT_EQ(readAll(out), QByteArray("490154203237518\r\n352099001761481\r\n\r\n123\r\n"));
     EXPECT_EQ(window.dialogKinds, (std::vector<DialogKind>{DialogKind::Open, DialogKind::Save}));
     ASSERT_EQ(window.messages.size(), 1u);
@@ -374,28 +299,14 @@ TEST_F(HandlersTest, CompletesATextFile) {
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
 }
 
-TEST_F(HandlersTest, CompletesTheInputFileInPlace) {
-    const QString in = path("same.txt");
-    writeFile(in, "49015420323751\r\n35209900176148");
-    window.answers = {in, in};
-    EXPECT_EQ(engine.CompleteTextFile(), Outcome::Completed);
-    EXPECT_EQ(readAll(in), QByteArray("490154203237518\r\n352099001761481\r\n"));
-}
-
-TEST_F(HandlersTest, EmptyInputGivesOneLineEnd) {
-    const QString in = path("empty.txt"), out = path("out.txt");
-    writeFile(in, "");
-    window.answers = {in, out};
-    EXPECT_EQ(engine.CompleteTextFile(), Outcome::Completed);
-    EXPECT_EQ(readAll(out), QByteArray("\r\n"));
-}
-
 TEST_F(HandlersTest, UnreadableInputWritesNothing) {
     const QString out = path("out.txt");
     writeFile(out, "keep me");
     window.answers = {path("missing.txt"), out};
-    EXPECT_EQ(engine.CompleteTextFile(), Outcome::Failed);
+    EXPECT_EQ(handlers.CompleteTextFile(), Outcome::Failed);
     EXPECT_EQ(readAll(out), QByteArray("keep me"));
+    EXPECT_EQ(window.dialogKinds, std::vector<DialogKind>{DialogKind::Open})
+        << "the output is asked for only once the input can be read";
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_TRUE(window.messages[0].text.contains(QDir::toNativeSeparators(path("missing.txt"))));
     EXPECT_EQ(window.messages[0].title, QStringLiteral("Corvenna"));
@@ -407,64 +318,11 @@ TEST_F(HandlersTest, CancelInEitherCompletionDialogDoesNothing) {
     for (const auto& answers :
          {std::deque<QString>{QString()}, std::deque<QString>{in, QString()}}) {
         window.answers = answers;
-        EXPECT_EQ(engine.CompleteTextFile(), Outcome::Cancelled);
+        EXPECT_EQ(handlers.CompleteTextFile(), Outcome::Cancelled);
     }
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("in.txt")});
 }
-
-}  // namespace
-}  // namespace numbrook
-
-namespace numbrook {
-namespace {
-
-struct ChainCase {
-    const char* name;
-    std::string start;
-    const char* step;
-    bool down;
-    bool meid;
-};
-
-class ChainTest : public HandlersTest, public testing::WithParamInterface<ChainCase> {};
-
-// Long runs update bodies and check characters from what changed; every item
-// must still be the start stepped again and again, with its full check.
-TEST_P(ChainTest, ItemsFollowTheStepChain) {
-    const ChainCase& c = GetParam();
-    window.texts[kStartBox] = c.start;
-    window.texts[kCount] = "400";
-    window.texts[kStep] = c.step;
-    if (c.down) window.checked[std::string(control::kIncreaseRadio)] = false;
-    if (c.meid) window.setMeid();
-    const Mode mode = c.meid ? Mode::Meid : Mode::Imei;
-    const Outcome outcome = generate(path("chain.txt"));
-    ASSERT_TRUE(outcome == Outcome::Completed || outcome == Outcome::ReachedZero);
-
-    std::string expected;
-    std::optional<std::string> body = c.start;
-    const std::int32_t step = (c.down ? -1 : 1) * std::stoi(c.step);
-    for (int i = 0; i < 400 && body; ++i) {
-        expected += item(*body, mode) + "\r\n";
-        body = StepSerial(*body, c.meid ? 16 : 10, step);
-    }
-    EXPECT_EQ(readAll(path("chain.txt")).toStdString(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ChainTest,
-    testing::Values(ChainCase{"UpByOne", "49015420323751", "1", false, false},
-                    ChainCase{"UpBySeven", "35693803099990", "7", false, false},
-                    ChainCase{"UpAcrossWidth", "99999999999800", "1", false, false},
-                    ChainCase{"DownByOne", "00000000000350", "1", true, false},
-                    ChainCase{"DownByLargeSteps", "90000000000000", "123456789", true, false},
-                    ChainCase{"FifteenDigitBodies", "100000000000000", "3", false, false},
-                    ChainCase{"ShortBodies", "12", "1", false, false},
-                    ChainCase{"PrefixedBodies", "AB0000000000990", "1", false, false},
-                    ChainCase{"MeidUp", "FFFFFFFFFFFF00", "1", false, true},
-                    ChainCase{"MeidDown", "00000000000150", "1", true, true}),
-    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace numbrook

@@ -2,13 +2,14 @@
 
 #include <QString>
 
+#include "numbrook/core.h"
 #include "numbrook/shuffle.h"
 #include "numbrook/window_ops.h"
 
 namespace numbrook {
 
 // How a handler run ended. The window ignores it (the user has seen the
-// message already); the command-line driver turns it into its exit status.
+// message already); tests read it.
 enum class Outcome {
     Cancelled,    // a file dialog was cancelled: nothing written, nothing shown
     Completed,    // the file was written and the completion message shown
@@ -19,12 +20,14 @@ enum class Outcome {
     Failed,       // a file could not be read or written (nothing written)
 };
 
-// The number engine behind the generator's window. One instance lives as
-// long as the program; it keeps only the application title text and the
-// shuffle's seed counter between events.
-class Engine {
+// The handlers of the generator's window events. Each reads the controls
+// through the window operations at the moment it runs, hands the settings to
+// the core and shows the message the core's result calls for. One instance
+// lives as long as the window; it keeps only the application title text and
+// the shuffle's seed counter between events.
+class Handlers {
 public:
-    explicit Engine(WindowOps& window, MillisecondClock clock = MillisecondsSinceStart);
+    explicit Handlers(WindowOps& window, MillisecondClock clock = MillisecondsSinceStart);
 
     void setApplicationTitle(const QString& title) { applicationTitle_ = title; }
     const QString& applicationTitle() const { return applicationTitle_; }
@@ -41,19 +44,11 @@ public:
 
 private:
     Mode currentMode() const;
+    Outcome show(const RunResult& result);
 
     WindowOps& window_;
     ShuffleRng rng_;
     QString applicationTitle_;
 };
-
-// Texts the engine shows.
-namespace message {
-inline const QString kGenerated = QStringLiteral("数据生成完毕！");
-inline const QString kCompleted = QStringLiteral("处理完毕！");
-inline const QString kCompletionTitle = QStringLiteral("Corvenna");
-inline const QString kImeiCharacters = QStringLiteral("请输入0123456789之内的数！");
-inline const QString kMeidCharacters = QStringLiteral("请输入0123456789ABCDEF之内的字符！");
-}  // namespace message
 
 }  // namespace numbrook

@@ -1,0 +1,97 @@
+#include "output_session.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace numbrook {
+
+OutputTarget OutputTarget::file(const QString& path) {
+    OutputTarget target;
+    target.path_ = path;
+    target.name_ = detail::displayName(path);
+    return target;
+}
+
+OutputTarget OutputTarget::device(QIODevice& device, const QString& name) {
+    OutputTarget target;
+    target.device_ = &device;
+    target.name_ = name;
+    return target;
+}
+
+InputSource InputSource::file(const QString& path) {
+    InputSource source;
+    source.file_ = std::make_unique<QFile>(path);
+    source.name_ = detail::displayName(path);
+    return source;
+}
+
+InputSource InputSource::device(QIODevice& device, const QString& name) {
+    InputSource source;
+    source.device_ = &device;
+    source.name_ = name;
+    return source;
+}
+
+InputSource::InputSource(InputSource&&) noexcept = default;
+InputSource& InputSource::operator=(InputSource&&) noexcept = default;
+InputSource::~InputSource() = default;
+
+std::optional<RunResult> InputSource::open() {
+    if (device_ != nullptr) return std::nullopt;
+    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        RunResult failure;
+        failure.operation = Operation::Completion;
+        failure.status = RunStatus::ReadFailed;
+        failure.file = name_;
+        failure.reason = file_->errorString();
+        return failure;
+    }
+    device_ = file_.get();
+    return std::nullopt;
+}
+
+namespace detail {
+
+QString displayName(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+std::optional<RunResult> OutputSession::open(Operation operation) {
+    if (target_.device() != nullptr) return std::nullopt;
+    // The output goes to a temporary file renamed over the target at the
+    // end, so the input itself may be chosen as the output.
+    file_ = std::make_unique<QSaveFile>(target_.path());
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        RunResult failure = writeFailure(operation);
+        file_.reset();
+        return failure;
+    }
+    return std::nullopt;
+}
+
+bool OutputSession::commit() {
+    if (file_) return file_->commit();
+    auto* file = qobject_cast<QFileDevice*>(target_.device());
+    return file == nullptr || file->flush();
+}
+
+void OutputSession::cancel() {
+    if (file_) file_->cancelWriting();
+}
+
+QString OutputSession::errorString() const {
+    return file_ ? file_->errorString() : target_.device()->errorString();
+}
+
+RunResult OutputSession::writeFailure(Operation operation) const {
+    RunResult failure;
+    failure.operation = operation;
+    failure.status = RunStatus::WriteFailed;
+    failure.file = target_.name();
+    failure.reason = errorString();
+    return failure;
+}
+
+}  // namespace detail
+}  // namespace numbrook
