@@ -14,6 +14,9 @@
 #include <functional>
 #include <string>
 
+#include "numbrook/testing/gtest_files.h"
+#include "numbrook/testing/hostile_texts.h"
+
 namespace {
 
 struct CliRun {
@@ -91,36 +94,13 @@ bool readOnlyFoldersWork(const QString& folder) {
                 folder}) == 0;
 }
 
-// Every file and folder below `root` with its bytes ("<folder>" for folders).
-using Snapshot = QMap<QString, QByteArray>;
-Snapshot snapshot(const QString& root) {
-    Snapshot entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        QByteArray content = QByteArrayLiteral("<folder>");
-        if (!info.isDir()) {
-            QFile file(path);
-            content =
-                file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<unreadable>");
-        }
-        entries.insert(QDir(root).relativeFilePath(path), content);
-    }
-    return entries;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using numbrook::testing_support::HostileText;
+using numbrook::testing_support::hostileText;
+using numbrook::testing_support::hostileTexts;
+using numbrook::testing_support::readAll;
+using numbrook::testing_support::Snapshot;
+using numbrook::testing_support::snapshot;
+using numbrook::testing_support::writeFile;
 
 // The IMEI check digit the simple way: every byte counts, non-digits as 0.
 char imeiCheck(std::string_view body) {
@@ -364,31 +344,11 @@ TEST_F(CliFolder, HugeCopiesOfAFewValuesWriteOnlyTheCount) {
 // ---------------------------------------------------------------------------------------------
 // Hostile texts in every box-like option.
 
-struct HostileText {
-    const char* name;
-    QString text;
-};
-
-const HostileText kHostileTexts[] = {
-    {"FullWidthDigits", QStringLiteral("１２")},
-    {"FullWidthMinus", QStringLiteral("－５")},
-    {"Chinese", QStringLiteral("四九〇一五四二〇三二三七五一")},
-    {"ControlCharacters", QStringLiteral("\x01\x02\t\x1b[31m\x7f\r\n")},
-    {"TenThousandDigits", QString(10000, u'7')},
-    {"TenThousandChinese", QString(10000, u'号')},
-    {"Minus", QStringLiteral("-")},
-    {"AboveInt32", QStringLiteral("2147483648")},
-    {"BelowInt32", QStringLiteral("-2147483649")},
-};
-
 struct OptionCase {
     const char* name;
     const char* option;
 };
 
-void PrintTo(const HostileText& h, std::ostream* os) {
-    *os << h.name;
-}
 void PrintTo(const OptionCase& o, std::ostream* os) {
     *os << o.option;
 }
@@ -427,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(OptionCase{"Start", "--start"}, OptionCase{"Count", "--count"},
                                      OptionCase{"Step", "--step"}, OptionCase{"Copies", "--copies"},
                                      OptionCase{"Columns", "--columns"}),
-                     testing::ValuesIn(kHostileTexts)),
+                     testing::ValuesIn(hostileTexts().begin(), hostileTexts().end())),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -464,10 +424,7 @@ TEST_F(CliFolder, HostileCountsReadAsTheWindowReadsThem) {
     ASSERT_FALSE(item1.isEmpty());
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.hostile);
-        const auto hostile =
-            std::find_if(std::begin(kHostileTexts), std::end(kHostileTexts),
-                         [&](const HostileText& h) { return std::string(h.name) == c.hostile; });
-        ASSERT_NE(hostile, std::end(kHostileTexts));
+        const HostileText* hostile = &hostileText(c.hostile);
         writeFile(path(QStringLiteral("list.txt")), kEarlierList);
         const CliRun run =
             runCli(args({"generate", "--start", "49015420323751", "--out", "list.txt", "--count"})
@@ -500,10 +457,7 @@ TEST_F(CliFolder, HostileCheckTextsAreRejectedOrChecked) {
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.hostile);
-        const auto hostile =
-            std::find_if(std::begin(kHostileTexts), std::end(kHostileTexts),
-                         [&](const HostileText& h) { return std::string(h.name) == c.hostile; });
-        ASSERT_NE(hostile, std::end(kHostileTexts));
+        const HostileText* hostile = &hostileText(c.hostile);
         const CliRun run = runCli(
             QStringList{QStringLiteral("check"), QStringLiteral("--"), hostile->text}, dir.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << run;

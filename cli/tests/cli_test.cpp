@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "numbrook/testing/gtest_files.h"
+
 namespace {
 
 struct CliRun {
@@ -38,16 +40,8 @@ CliRun runShell(const QString& script, const QString& workingDir) {
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using numbrook::testing_support::readAll;
+using numbrook::testing_support::writeFile;
 
 QStringList args(const std::vector<const char*>& list) {
     QStringList out;

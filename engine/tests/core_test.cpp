@@ -10,7 +10,7 @@
 
 #include "numbrook/check_digit.h"
 #include "numbrook/serial.h"
-#include "numbrook/testing/files.h"
+#include "numbrook/testing/gtest_files.h"
 
 namespace numbrook {
 namespace {

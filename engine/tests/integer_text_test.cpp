@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringEncoder>
+#include "numbrook/code_page.h"
 
 namespace numbrook {
 namespace {
@@ -13,12 +13,16 @@ struct ReadCase {
     std::int32_t expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReadEditIntegerTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadEditIntegerTest, ReadsTheLeadingNumber) {
-    QStringEncoder toCodePage("GB18030");
-    const QByteArray gb = toCodePage(QString::fromUtf8(GetParam().utf8Text));
-    EXPECT_EQ(ReadEditInteger(gb.toStdString()), GetParam().expected);
+    // The window's road: its Unicode text in the code page.
+    EXPECT_EQ(ReadEditInteger(codepage::fromUnicode(QString::fromUtf8(GetParam().utf8Text))),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "numbrook/testing/files.h"
 #include "scripted_services.h"
 
 using namespace numbrook;
@@ -33,16 +34,8 @@ struct GenerationSettings {
     bool shuffle = false;
 };
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing file>");
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testing_support::readAll;
+using testing_support::writeAll;
 
 // Runs numbrook-cli; returns its exit code, or -100 when it cannot be run.
 int runCli(const QStringList& arguments, QString* failure) {

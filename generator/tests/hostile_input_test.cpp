@@ -10,9 +10,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
+#include "numbrook/testing/faults.h"
+#include "numbrook/testing/files.h"
+#include "numbrook/testing/hostile_texts.h"
 #include "scripted_services.h"
 
 using namespace numbrook;
@@ -24,15 +25,8 @@ namespace {
 const std::string_view kBoxes[] = {control::kStartBox, control::kCountBox, control::kStepBox,
                                    control::kCopiesBox, control::kColumnsBox};
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testing_support::readAll;
+using testing_support::writeAll;
 
 // Replaces a box's content the way a user pastes: select all, paste.
 void paste(QLineEdit* edit, const QString& text) {
@@ -50,7 +44,8 @@ void type(QLineEdit* edit, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Delete);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, length),
+                            Qt::NoModifier);
         i += length - 1;
     }
 }
@@ -58,16 +53,9 @@ void type(QLineEdit* edit, const QString& text) {
 // Runs `action` as if the disk held only `bytes` more: writes beyond it fail
 // with "File too large" instead of filling this machine's disk.
 template <typename Action>
-void withFileSizeLimit(rlim_t bytes, Action action) {
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous;
-    limited.rlim_cur = std::min(bytes, previous.rlim_max);
-    setrlimit(RLIMIT_FSIZE, &limited);
+void withFileSizeLimit(std::uint64_t bytes, Action action) {
+    const testing_support::FileSizeLimit limit(bytes);
     action();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
 }
 
 }  // namespace
@@ -84,18 +72,7 @@ private slots:
     void everyBoxSurvivesHostileText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("meid");
-        const std::pair<const char*, QString> texts[] = {
-            {"full-width digits", QStringLiteral("１２３４５")},
-            {"Chinese", QStringLiteral("生成数量十四位")},
-            {"control characters", QStringLiteral("1\t2\r3\n4") + QChar(0) + QChar(0x1b) + QChar(0x7f)},
-            {"ten thousand characters", QString(10000, u'9')},
-            {"ten thousand mixed", QString(5000, u'中') + QString(5000, u'7')},
-            {"minus", QStringLiteral("-")},
-            {"above int", QStringLiteral("2147483648")},
-            {"below int", QStringLiteral("-2147483649")},
-            {"surrogate pair", QStringLiteral("12\U0001F600")},
-        };
-        for (const auto& [name, text] : texts) {
+        for (const auto& [name, text] : testing_support::hostileTexts()) {
             QTest::newRow((std::string(name) + ", IMEI").c_str()) << text << false;
             QTest::newRow((std::string(name) + ", MEID").c_str()) << text << true;
         }
@@ -109,7 +86,8 @@ private slots:
                 ScriptedWindow s = ScriptedWindow::create();
                 QVERIFY(s.window);
                 QVERIFY(s.show());
-                if (meid) QTest::mouseClick(s.get<QRadioButton>(control::kMeidRadio), Qt::LeftButton);
+                if (meid)
+                    QTest::mouseClick(s.get<QRadioButton>(control::kMeidRadio), Qt::LeftButton);
                 auto* edit = s.get<QLineEdit>(box);
                 if (pasted) {
                     paste(edit, text);
@@ -147,7 +125,8 @@ private slots:
             paste(s.get<QLineEdit>(control::kStartBox), QStringLiteral("35693803000000"));
             paste(s.get<QLineEdit>(control::kCountBox), QStringLiteral("2147483647"));
             paste(s.get<QLineEdit>(control::kCopiesBox), QStringLiteral("2147483647"));
-            if (shuffle) QTest::mouseClick(s.get<QCheckBox>(control::kShuffleCheck), Qt::LeftButton);
+            if (shuffle)
+                QTest::mouseClick(s.get<QCheckBox>(control::kShuffleCheck), Qt::LeftButton);
 
             s.files->answers = {out};
             withFileSizeLimit(4 << 20, [&] {
@@ -158,13 +137,17 @@ private slots:
             QCOMPARE(s.messages->shown[0].icon, MessageIcon::Exclamation);
             if (!shuffle) QVERIFY(s.messages->shown[0].text.contains(QStringLiteral("list.txt")));
             QCOMPARE(readAll(out), QByteArray("earlier list\r\n"));
-            QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("list.txt")});
+            QCOMPARE(QDir(folder_->path()).entryList(QDir::Files),
+                     QStringList{QStringLiteral("list.txt")});
         }
     }
 
     void completionOfHostileFiles_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("NUL bytes") << QByteArray("4901542032\0" "3751\r\n\0\0\r\n", 19);
+        QTest::newRow("NUL bytes") << QByteArray(
+            "4901542032\0"
+            "3751\r\n\0\0\r\n",
+            19);
         QTest::newRow("lone CR and LF") << QByteArray("490154\r2032\n3751\r\r\n\n");
         QTest::newRow("lone lead bytes") << QByteArray("\xB0\r\n4901542032375\xA3\r\n\xFF");
         QTest::newRow("a megabyte line") << QByteArray(1 << 20, '7') + QByteArray("\r\n");

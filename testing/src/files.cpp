@@ -1,8 +1,9 @@
 #include "numbrook/testing/files.h"
 
-#include <gtest/gtest.h>
-
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace numbrook::testing_support {
 
@@ -11,10 +12,27 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+Snapshot snapshot(const QString& root) {
+    Snapshot entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray content = QByteArrayLiteral("<folder>");
+        if (!info.isDir()) {
+            QFile file(path);
+            content =
+                file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<unreadable>");
+        }
+        entries.insert(QDir(root).relativeFilePath(path), content);
+    }
+    return entries;
 }
 
 }  // namespace numbrook::testing_support

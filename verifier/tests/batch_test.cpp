@@ -6,17 +6,11 @@
 
 #include "fake_form.h"
 #include "handlers.h"
-#include "test_support.h"
+#include "numbrook/testing/faults.h"
+#include "numbrook/testing/gtest_files.h"
 
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
-#endif
-#if defined(Q_OS_LINUX)
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -27,14 +21,13 @@ namespace {
 using testing_support::FakeForm;
 using testing_support::ScriptedUser;
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
+using numbrook::testing_support::CurrentFolder;
+using numbrook::testing_support::FileSizeLimit;
+using numbrook::testing_support::readAll;
+using numbrook::testing_support::ReadOnlyFolder;
 
 QByteArray fixture(const char* name) {
-    return readFile(QStringLiteral(TALLISK_TEST_DATA "/") + QString::fromUtf8(name));
+    return readAll(QStringLiteral(TALLISK_TEST_DATA "/") + QString::fromUtf8(name));
 }
 
 // Every test runs in a fresh current directory, where the batch writes imei.csv.
@@ -42,11 +35,9 @@ class BatchTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(directory_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+        ASSERT_TRUE(inFolder_.entered());
         form.attach(handlers);
     }
-    void TearDown() override { QDir::setCurrent(previous_); }
 
     void fill(const QString& tacFac, const QString& start, const QString& end,
               const QString& columns) {
@@ -58,7 +49,7 @@ protected:
     }
     QString csvPath() const { return QDir(directory_.path()).filePath(u"imei.csv"_s); }
     bool csvExists() const { return QFileInfo::exists(csvPath()); }
-    QByteArray csv() const { return readFile(csvPath()); }
+    QByteArray csv() const { return readAll(csvPath()); }
     void writeEarlierCsv(const QByteArray& bytes) {
         QFile file(csvPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -75,7 +66,8 @@ protected:
 
 private:
     QTemporaryDir directory_;
-    QString previous_;
+    // Every test runs in the fresh folder, where the batch writes imei.csv.
+    CurrentFolder inFolder_{directory_.path()};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -346,29 +338,6 @@ TEST_F(BatchTest, UnopenableFileIsReportedWithItsReason) {
 }
 
 #if defined(Q_OS_LINUX)
-// Lowers the largest file size this process may write, which fails writes the same way a full
-// disk does, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
-
 TEST_F(BatchTest, FailedWriteKeepsTheEarlierFileAndSaysWhy) {
     const QByteArray earlier = fixture("two_columns_1_to_4.csv");
     writeEarlierCsv(earlier);
@@ -404,38 +373,6 @@ TEST_F(BatchTest, FailedWriteWithoutEarlierFileLeavesNoFile) {
         << user.messages.first().toStdString();
     EXPECT_TRUE(directoryEntries().isEmpty()) << directoryEntries().join(u' ').toStdString();
 }
-
-// Makes a folder read-only for this process. Permission bits do not stop root, so root gets a
-// read-only bind mount in a mount namespace of the process's own, which goes with the process.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(QFile::encodeName(path)) {
-        if (::geteuid() != 0) {
-            permissionBits_ = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
-            return;
-        }
-        if (::unshare(CLONE_NEWNS) != 0) return;
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-        if (::mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) != 0) return;
-        mounted_ = true;
-        readOnly_ = ::mount(nullptr, path_.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                            nullptr) == 0;
-    }
-    ~ReadOnlyFolder() {
-        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
-        if (permissionBits_) {
-            QFile::setPermissions(QFile::decodeName(path_),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-    }
-    bool active() const { return permissionBits_ || readOnly_; }
-
-private:
-    QByteArray path_;
-    bool permissionBits_ = false;
-    bool mounted_ = false;
-    bool readOnly_ = false;
-};
 
 TEST_F(BatchTest, ReadOnlyFolderIsReported) {
     const QByteArray earlier = "earlier run\r\n";

@@ -17,6 +17,8 @@
 #include "form1.h"
 #include "handlers.h"
 #include "imei_text.h"
+#include "numbrook/testing/faults.h"
+#include "numbrook/testing/hostile_texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,36 +27,21 @@ namespace {
 
 using testing_support::ScriptedUser;
 
-struct Hostile {
-    const char* name;
-    QString text;
-};
-
-const Hostile kHostile[] = {
-    {"FullWidthDigits", u"３５６９３８０３"_s},
-    {"Chinese", u"三五六九三八〇三"_s},
-    {"ControlCharacters", u"\x01\x02\t\x1b[31m\x7f"_s},
-    {"TenThousandCharacters", QString(10000, u'9')},
-    {"Minus", u"-"_s},
-    {"AboveInt32", u"2147483648"_s},
-    {"BelowInt32", u"-2147483649"_s},
-};
+using numbrook::testing_support::CurrentFolder;
+using numbrook::testing_support::HostileText;
+using numbrook::testing_support::hostileTexts;
 
 class FormHostileTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(directory_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+        ASSERT_TRUE(inFolder_.entered());
         form1_ = std::make_unique<Form1>(user_);
         form1_->show();
         form1_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form1_.get()));
     }
-    void TearDown() override {
-        form1_.reset();
-        QDir::setCurrent(previous_);
-    }
+    void TearDown() override { form1_.reset(); }
     QLineEdit* box(const char* name) const {
         return form1_->findChild<QLineEdit*>(QString::fromLatin1(name));
     }
@@ -68,7 +55,7 @@ protected:
 
 private:
     QTemporaryDir directory_;
-    QString previous_;
+    CurrentFolder inFolder_{directory_.path()};
 };
 
 TEST_P(FormHostileTest, PastedAndTypedTextsKeepTheLimits) {
@@ -80,7 +67,7 @@ TEST_P(FormHostileTest, PastedAndTypedTextsKeepTheLimits) {
     auto* batch = form1_->findChild<QPushButton*>(u"Command3"_s);
     ASSERT_NE(batch, nullptr);
 
-    for (const Hostile& hostile : kHostile) {
+    for (const HostileText& hostile : hostileTexts()) {
         SCOPED_TRACE(hostile.name);
         target->selectAll();
         target->setFocus();

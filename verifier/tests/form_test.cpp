@@ -18,7 +18,7 @@
 #include "form1.h"
 #include "form3.h"
 #include "help_text.h"
-#include "test_support.h"
+#include "numbrook/testing/gtest_files.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,9 @@
 #include "fake_form.h"
 #include "handlers.h"
 #include "imei_text.h"
-#include "test_support.h"
+#include "numbrook/testing/faults.h"
+#include "numbrook/testing/gtest_files.h"
+#include "numbrook/testing/hostile_texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,23 +24,9 @@ namespace {
 using testing_support::FakeForm;
 using testing_support::ScriptedUser;
 
-struct HostileText {
-    const char* name;
-    QString text;
-};
-
-const HostileText kHostileTexts[] = {
-    {"FullWidthDigits", u"３５６９３８０３"_s},
-    {"FullWidthMinus", u"－１"_s},
-    {"Chinese", u"三五六九三八〇三"_s},
-    {"ControlCharacters", u"\x01\x02\t\x1b[31m\x7f\r\n"_s},
-    {"TenThousandDigits", QString(10000, u'7')},
-    {"TenThousandChinese", QString(10000, u'号')},
-    {"SurrogatePairs", QString(3000, u'x').replace(u'x', u"\U0001F600"_s)},
-    {"Minus", u"-"_s},
-    {"AboveInt32", u"2147483648"_s},
-    {"BelowInt32", u"-2147483649"_s},
-};
+using numbrook::testing_support::CurrentFolder;
+using numbrook::testing_support::HostileText;
+using numbrook::testing_support::hostileTexts;
 
 struct BoxCase {
     const char* name;
@@ -61,9 +49,6 @@ bool allDigits(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void PrintTo(const HostileText& h, std::ostream* os) {
-    *os << h.name;
-}
 void PrintTo(const BoxCase& b, std::ostream* os) {
     *os << b.name;
 }
@@ -72,11 +57,9 @@ class HostileBoxTest : public testing::TestWithParam<std::tuple<BoxCase, Hostile
 protected:
     void SetUp() override {
         ASSERT_TRUE(directory_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+        ASSERT_TRUE(inFolder_.entered());
         form.attach(handlers);
     }
-    void TearDown() override { QDir::setCurrent(previous_); }
 
     QStringList entries() const {
         return QDir(directory_.path())
@@ -93,7 +76,7 @@ protected:
 
 private:
     QTemporaryDir directory_;
-    QString previous_;
+    CurrentFolder inFolder_{directory_.path()};
 };
 
 TEST_P(HostileBoxTest, BoxesStayShortAndTheFileIsWholeOrAbsent) {
@@ -165,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(BoxCase{"Text1", Box::Text1}, BoxCase{"Text3", Box::Text3},
                                      BoxCase{"Text4", Box::Text4}, BoxCase{"Text5", Box::Text5},
                                      BoxCase{"Text8", Box::Text8}),
-                     testing::ValuesIn(kHostileTexts)),
+                     testing::ValuesIn(hostileTexts().begin(), hostileTexts().end())),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -176,7 +159,7 @@ TEST(HostilePaste, OnlyFullBodiesAreCompleted) {
     ScriptedUser user;
     Handlers handlers{form, user};
     form.attach(handlers);
-    for (const HostileText& hostile : kHostileTexts) {
+    for (const HostileText& hostile : hostileTexts()) {
         user.clipboard = hostile.text;
         handlers.command7Clicked();
         EXPECT_EQ(form.boxText(Box::Text1), hostile.text) << hostile.name;

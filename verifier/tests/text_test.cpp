@@ -4,7 +4,7 @@
 #include <string>
 
 #include "imei_text.h"
-#include "test_support.h"
+#include "numbrook/testing/gtest_files.h"
 
 using namespace Qt::StringLiterals;
 

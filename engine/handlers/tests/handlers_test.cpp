@@ -9,7 +9,7 @@
 #include <map>
 
 #include "numbrook/check_digit.h"
-#include "numbrook/testing/files.h"
+#include "numbrook/testing/gtest_files.h"
 
 namespace numbrook {
 namespace {

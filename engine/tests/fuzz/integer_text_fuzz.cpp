@@ -3,13 +3,14 @@
 // Texts that are valid UTF-8 also take the window's road: Unicode, encoded
 // to GB18030 the way the edit boxes hand their texts over.
 #include <QString>
-#include <QStringEncoder>
+#include <QStringDecoder>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "numbrook/code_page.h"
 #include "numbrook/integer_text.h"
 
 namespace {
@@ -115,15 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString unicode =
         fromUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!fromUtf8.hasError()) {
-        QStringEncoder toGb("GB18030");
-        const QByteArray gb = toGb(unicode);
-        const std::int32_t viaWindow =
-            numbrook::ReadEditInteger(std::string_view(gb.data(), gb.size()));
+        const std::string gb = numbrook::codepage::fromUnicode(unicode);
+        const std::int32_t viaWindow = numbrook::ReadEditInteger(gb);
         const std::int32_t expectedUnicode = readInteger(charactersOfUnicodeText(unicode));
         FUZZ_CHECK(viaWindow == expectedUnicode,
                    "UTF-8 text " + fuzz_support::printable(text) + " as GB18030 " +
-                       fuzz_support::printable(std::string_view(gb.data(), gb.size())) + ": got " +
-                       std::to_string(viaWindow) + ", expected " + std::to_string(expectedUnicode));
+                       fuzz_support::printable(gb) + ": got " + std::to_string(viaWindow) +
+                       ", expected " + std::to_string(expectedUnicode));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace numbrook::testing_support {
@@ -9,7 +10,13 @@ namespace numbrook::testing_support {
 // comparison with the expected bytes fails with a readable difference.
 QByteArray readAll(const QString& path);
 
-// Creates or replaces a file with `bytes`; a failure fails the test.
-void writeFile(const QString& path, const QByteArray& bytes);
+// Creates or replaces a file with `bytes`; false when that fails.
+[[nodiscard]] bool writeAll(const QString& path, const QByteArray& bytes);
+
+// Every file and folder below `root` with its bytes ("<folder>" for folders,
+// "<unreadable>" for files that cannot be read): two snapshots compare equal
+// only when nothing below the root was added, removed or changed.
+using Snapshot = QMap<QString, QByteArray>;
+Snapshot snapshot(const QString& root);
 
 }  // namespace numbrook::testing_support
