@@ -6,31 +6,22 @@
 namespace numbrook {
 
 OutputTarget OutputTarget::file(const QString& path) {
-    OutputTarget target;
-    target.path_ = path;
-    target.name_ = detail::displayName(path);
-    return target;
+    return OutputTarget(path, detail::displayName(path), nullptr);
 }
 
 OutputTarget OutputTarget::device(QIODevice& device, const QString& name) {
-    OutputTarget target;
-    target.device_ = &device;
-    target.name_ = name;
-    return target;
+    return OutputTarget(QString(), name, &device);
 }
 
+InputSource::InputSource(std::unique_ptr<QFile> file, QString name, QIODevice* device)
+    : file_(std::move(file)), name_(std::move(name)), device_(device) {}
+
 InputSource InputSource::file(const QString& path) {
-    InputSource source;
-    source.file_ = std::make_unique<QFile>(path);
-    source.name_ = detail::displayName(path);
-    return source;
+    return InputSource(std::make_unique<QFile>(path), detail::displayName(path), nullptr);
 }
 
 InputSource InputSource::device(QIODevice& device, const QString& name) {
-    InputSource source;
-    source.device_ = &device;
-    source.name_ = name;
-    return source;
+    return InputSource(nullptr, name, &device);
 }
 
 InputSource::InputSource(InputSource&&) noexcept = default;

@@ -77,7 +77,8 @@ public:
     const std::function<void(std::string_view)>& observer() const { return observer_; }
 
 private:
-    OutputTarget() = default;
+    OutputTarget(QString path, QString name, QIODevice* device)
+        : path_(std::move(path)), name_(std::move(name)), device_(device) {}
     QString path_;
     QString name_;
     QIODevice* device_ = nullptr;
@@ -125,7 +126,7 @@ public:
     QIODevice* device() const { return device_; }
 
 private:
-    InputSource() = default;
+    InputSource(std::unique_ptr<QFile> file, QString name, QIODevice* device);
     std::unique_ptr<QFile> file_;
     QString name_;
     QIODevice* device_ = nullptr;
