@@ -62,6 +62,10 @@ struct GenerateCase {
     QByteArray expected;
 };
 
+void PrintTo(const GenerateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GenerateTest : public CliTest, public testing::WithParamInterface<GenerateCase> {};
 
 TEST_P(GenerateTest, WritesTheExactBytes) {
@@ -131,6 +135,10 @@ struct CheckCase {
     QByteArray out;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CheckTest : public CliTest, public testing::WithParamInterface<CheckCase> {};
 
 TEST_P(CheckTest, PrintsTheCheckCharacterOrTheMessage) {
@@ -156,6 +164,10 @@ struct UsageCase {
     const char* name;
     std::vector<const char*> arguments;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsageTest : public CliTest, public testing::WithParamInterface<UsageCase> {};
 

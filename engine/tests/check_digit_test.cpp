@@ -12,6 +12,10 @@ struct CheckCase {
     std::string expected;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CheckDigitTest : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckDigitTest, GivesTheCheckCharacter) {

@@ -13,6 +13,10 @@ struct StepCase {
     std::optional<std::string> expected;  // nothing: the value would fall below zero
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StepSerialTest : public testing::TestWithParam<StepCase> {};
 
 TEST_P(StepSerialTest, StepsExactly) {

@@ -86,6 +86,10 @@ struct RfcCase {
     std::string_view digest;
 };
 
+void PrintTo(const RfcCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const RfcCase kRfcSuite[] = {
     {"Empty", "", "d41d8cd98f00b204e9800998ecf8427e"},
     {"A", "a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -251,6 +255,10 @@ struct TwCase {
     std::string_view input;
     std::int32_t expected;
 };
+
+void PrintTo(const TwCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const TwCase kTwCases[] = {
     {"ReferenceInput", kReferenceInput, 0},

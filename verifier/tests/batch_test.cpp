@@ -79,6 +79,10 @@ struct BatchCase {
     QString startAfter, endAfter, columnsAfter;
 };
 
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BatchCases : public BatchTest, public testing::WithParamInterface<BatchCase> {};
 
 TEST_P(BatchCases, WritesExactlyTheExpectedFile) {

@@ -87,6 +87,10 @@ struct PlacementCase {
     QRect geometry;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Placement : public FormTest, public testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(Placement, SitsWhereTheTwipsSay) {
@@ -138,6 +142,10 @@ struct CaptionCase {
     const char16_t* caption;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Caption : public FormTest, public testing::WithParamInterface<CaptionCase> {};
 
 TEST_P(Caption, KeepsItsInnerSpaces) {
@@ -178,6 +186,10 @@ struct FontCase {
     int weight;
     bool italic;
 };
+
+void PrintTo(const FontCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Fonts : public FormTest, public testing::WithParamInterface<FontCase> {};
 

@@ -23,6 +23,10 @@ struct ValueCase {
     double value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextValue : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(TextValue, ReadsTheLeadingNumber) {
@@ -62,6 +66,10 @@ struct NumberTextCase {
     const char16_t* text;
 };
 
+void PrintTo(const NumberTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NumberText : public testing::TestWithParam<NumberTextCase> {};
 
 TEST_P(NumberText, LeadsWithSpaceOrMinus) {
@@ -81,6 +89,10 @@ struct VerifyCase {
     const char16_t* imei;
     int checksum;
 };
+
+void PrintTo(const VerifyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Verify : public testing::TestWithParam<VerifyCase> {};
 
@@ -110,6 +122,10 @@ struct CompletionCase {
     const char16_t* entry;
     const char16_t* result;
 };
+
+void PrintTo(const CompletionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SingleNumberBand : public testing::TestWithParam<CompletionCase> {};
 
@@ -143,6 +159,10 @@ struct BoxRuleCase {
     BoxVerdict verdict;
     const char16_t* cutText;
 };
+
+void PrintTo(const BoxRuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BoxRule : public testing::TestWithParam<BoxRuleCase> {};
 
@@ -183,6 +203,10 @@ struct ZeroFillCase {
     const char16_t* filled;  // nullptr: left as it is
 };
 
+void PrintTo(const ZeroFillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ZeroFill : public testing::TestWithParam<ZeroFillCase> {};
 
 TEST_P(ZeroFill, PadsToSixCharacters) {
@@ -213,6 +237,10 @@ struct ColumnsCase {
     double end;
     int columns;
 };
+
+void PrintTo(const ColumnsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MinimumColumns : public testing::TestWithParam<ColumnsCase> {};
 
