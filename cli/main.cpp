@@ -3,19 +3,18 @@
 // the window reads it.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
+#include "driver_io.h"
 #include "numbrook/check_digit.h"
 #include "numbrook/code_page.h"
 #include "numbrook/core.h"
 
 using namespace numbrook;
+using namespace numbrook::cli;
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitProblem = 1;
-constexpr int kExitUsage = 2;
 
 // The title the window's messages carry; the driver prints only their texts.
 const QString kApplicationTitle = QStringLiteral("Vantrel");
@@ -55,18 +54,6 @@ const char kUsage[] =
     "Messages are printed on standard output, errors on standard error.\n"
     "Exit status: 0 when the file was written or the check character shown, 1 when a\n"
     "problem was reported, 2 for a usage error.\n";
-
-void printLine(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
-
-int usageError(const QString& problem) {
-    printLine(stderr, QStringLiteral("numbrook-cli: %1").arg(problem));
-    printLine(stderr, QStringLiteral("Try 'numbrook-cli --help' for more information."));
-    return kExitUsage;
-}
 
 struct Command {
     QString name;
@@ -108,19 +95,6 @@ int finish(const RunResult& result) {
     const UserMessage message = messageFor(result, kApplicationTitle);
     printLine(result.succeeded() ? stdout : stderr, message.text);
     return result.succeeded() ? kExitOk : kExitProblem;
-}
-
-// Percentages on standard error, each once.
-Progress progressReporter(bool shown) {
-    if (!shown) return {};
-    return [lastPercent = -1](std::uint64_t done, std::uint64_t total) mutable {
-        if (total == 0) return;
-        const int percent = static_cast<int>(std::min<std::uint64_t>(100, done * 100 / total));
-        if (percent == lastPercent) return;
-        lastPercent = percent;
-        std::fprintf(stderr, "progress: %d%%\n", percent);
-        std::fflush(stderr);
-    };
 }
 
 }  // namespace
