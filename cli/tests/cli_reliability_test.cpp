@@ -532,9 +532,9 @@ INSTANTIATE_TEST_SUITE_P(
                  QByteArray("4901542032\0003751", 15) +
                      imeiCheck(std::string_view("4901542032\0003751", 15)) +
                      QByteArray("\r\n\0\r\n\0\0\r\n", 9)},
+        // Every kind of line end ends a line and is kept.
         FileCase{"LoneCrAndLf", "4901542032\r3751\n\r\n\r\r\n\n",
-                 "4901542032\r3751\n" + QByteArray(1, imeiCheck("4901542032\r3751\n")) +
-                     "\r\n\r\r\n\n\r\n"},
+                 "4901542032\r3751\n\r\n\r\r\n\n"},
         FileCase{"LoneLeadBytes", "\xA3\r\n12\xB0\r\n\xB0\xA1\xA3", "\r\n12\r\n\xB0\xA1\r\n"},
         FileCase{"LeadByteSwallowsTheSpace", "1\xB0 2\r\n", "1\xB0 2\r\n"},
         FileCase{"MegabyteLines",
@@ -545,9 +545,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"ThreeMegabytesWithoutLineEnd", kThreeMegabytes, completedLine(kThreeMegabytes)},
         FileCase{"MegabyteLineInMeidMode", kMegabyte + "\r\nAF0123450ABCDE",
                  kMegabyte + "\r\nAF0123450ABCDEC\r\n", true},
-        // One line of 1.5 MiB without a digit: its check digit is 0.
+        // A million and a half empty lines, each keeping its line end.
         FileCase{"MegabyteOfLoneLineEnds", QByteArray(1 << 20, '\n') + QByteArray(1 << 19, '\r'),
-                 completedLine(QByteArray(1 << 20, '\n') + QByteArray(1 << 19, '\r'))}),
+                 QByteArray(1 << 20, '\n') + QByteArray(1 << 19, '\r')}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // Every space of a long line used to send the completer looking for the line's end again: a

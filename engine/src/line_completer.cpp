@@ -12,14 +12,17 @@ namespace {
 constexpr unsigned char kCr = '\r';
 constexpr unsigned char kLf = '\n';
 constexpr unsigned char kFullWidthSpaceByte = 0xA1;  // the space is A1 A1
+constexpr std::string_view kCrLfEnd = "\r\n";
+constexpr std::string_view kLfEnd = "\n";
+constexpr std::string_view kCrEnd = "\r";
 
 bool isPlain(unsigned char c) {
-    return c != ' ' && c != kCr && c < 0x80;
+    return c != ' ' && c != kCr && c != kLf && c < 0x80;
 }
 
 // Sixteen bytes read as two little-endian words: fourteen digits in the low
-// fourteen bytes, CR LF in the top two. Byte-parallel arithmetic on the words
-// never carries between bytes, as every per-byte value stays below 0x80.
+// fourteen bytes, then CR LF, or LF and the next line's first byte. Byte-parallel arithmetic on the
+// words never carries between bytes, as every per-byte value stays below 0x80.
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kLow14 = 0x0000FFFFFFFFFFFFu;    // the high word's digits
 constexpr std::uint64_t kDoubled = 0xFF00FF00FF00FF00u;  // the 2nd, 4th, ... digit
@@ -60,13 +63,20 @@ constexpr auto kCheckOfSum = [] {
     return table;
 }();
 
-// The check digit of a line of fourteen digits and CR LF, or -1 when the
-// sixteen bytes at `p` are not such a line.
-int checkOfDigitLine(const unsigned char* p) {
+// The check digit of a line of fourteen digits and CR LF or LF, or -1 when
+// the sixteen bytes at `p` do not start with such a line; `lineEnd` is then
+// the length of its line end.
+int checkOfDigitLine(const unsigned char* p, std::size_t& lineEnd) {
     const std::uint64_t low = loadWord(p);
     const std::uint64_t high = loadWord(p + 8);
-    if ((high >> 48) != 0x0A0D || !allDigits(low, ~std::uint64_t{0}) || !allDigits(high, kLow14))
+    if ((high >> 48) == 0x0A0D) {
+        lineEnd = 2;
+    } else if (((high >> 48) & 0xFF) == kLf) {
+        lineEnd = 1;
+    } else {
         return -1;
+    }
+    if (!allDigits(low, ~std::uint64_t{0}) || !allDigits(high, kLow14)) return -1;
     const std::uint64_t shares =
         luhnShares(low - kOnes * '0') + luhnShares((high & kLow14) - (kOnes * '0' & kLow14));
     // Every partial sum stays below 127, so the multiply adds the bytes up
@@ -74,13 +84,15 @@ int checkOfDigitLine(const unsigned char* p) {
     return kCheckOfSum[(shares * kOnes) >> 56];
 }
 
-// The line's fourteen digits, its check digit and CR LF: 17 bytes at `w`.
-void storeCompletedDigitLine(const unsigned char* p, char check, char* w) {
+// The line's fourteen digits, its check digit and its line end at `w`: 17
+// bytes for CR LF, 16 for LF.
+void storeCompletedDigitLine(const unsigned char* p, char check, std::size_t lineEnd, char* w) {
     storeWord(loadWord(p), w);
+    const std::uint64_t firstEndByte = lineEnd == 2 ? kCr : kLf;
     storeWord((loadWord(p + 8) & kLow14) | std::uint64_t{static_cast<unsigned char>(check)} << 48 |
-                  std::uint64_t{'\r'} << 56,
+                  firstEndByte << 56,
               w + 8);
-    w[16] = '\n';
+    if (lineEnd == 2) w[16] = '\n';
 }
 
 }  // namespace
@@ -90,16 +102,25 @@ void LineCompleter::feed(std::string_view bytes, ByteSink& out) {
     anyInput_ = true;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
+    if (pendingCr_) {
+        pendingCr_ = false;
+        if (*p == kLf) {
+            ++p;
+            endLine(kCrLfEnd, out);
+        } else {
+            endLine(kCrEnd, out);
+        }
+    }
     while (p < end) {
-        if (check_.mode() == Mode::Imei && !lineOpen_ && !pendingCr_) {
+        if (check_.mode() == Mode::Imei && !lineOpen_) {
             p = takePlainImeiLines(p, end, out);
             if (p == end) return;
         }
         // Most lines hold nothing to remove: take the plain bytes up to the
-        // next CR, space or lead byte in one piece, and anything else byte by
-        // byte below. (Looking for the CR first would scan the rest of a long
-        // line again for every space in it.)
-        if (!pendingCr_ && pendingLead_ < 0) {
+        // next line end, space or lead byte in one piece, and anything else
+        // byte by byte below. (Looking for the line end first would scan the
+        // rest of a long line again for every space in it.)
+        if (pendingLead_ < 0) {
             const auto* stop = std::find_if_not(p, end, isPlain);
             if (stop > p) {
                 out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
@@ -108,69 +129,64 @@ void LineCompleter::feed(std::string_view bytes, ByteSink& out) {
                 p = stop;
             }
             if (p == end) return;
-            if (*p == kCr) {
-                ++p;
-                if (p == end) {
-                    lineOpen_ = true;
-                    pendingCr_ = true;
-                } else if (*p == kLf) {
-                    endLine(out);
-                    ++p;
-                } else {
-                    lineOpen_ = true;
-                    keep(kCr, out);
-                }
-                continue;
-            }
         }
         const unsigned char c = *p++;
-        if (pendingCr_) {
-            pendingCr_ = false;
-            if (c == kLf) {
-                endLine(out);
-                continue;
+        if (c == kLf) {
+            endLine(kLfEnd, out);
+        } else if (c == kCr) {
+            // Whether this CR is a line end of its own or the first half of
+            // CR LF shows only with the next byte, which may come in the
+            // next piece.
+            if (p == end) {
+                pendingCr_ = true;
+                return;
             }
-            content(kCr, out);
+            if (*p == kLf) {
+                ++p;
+                endLine(kCrLfEnd, out);
+            } else {
+                endLine(kCrEnd, out);
+            }
+        } else {
+            lineOpen_ = true;
+            content(c, out);
         }
-        lineOpen_ = true;
-        if (c == kCr) {
-            pendingCr_ = true;
-            continue;
-        }
-        content(c, out);
     }
 }
 
-// Takes whole lines from the start of `p` as long as they end with CR LF
-// within the piece and hold only ASCII bytes other than spaces: the bytes of
-// such a line go out unchanged, so one pass finds its end and sums its
-// digits, and it is written with plain stores.
+// Takes whole lines from the start of `p` as long as they end with a line
+// end within the piece (a CR only when the byte after it is there too) and
+// hold only ASCII bytes other than spaces: the bytes of such a line go out
+// unchanged, so one pass finds its end and sums its digits, and it is
+// written with plain stores.
 const unsigned char* LineCompleter::takePlainImeiLines(const unsigned char* p,
                                                        const unsigned char* end, ByteSink& out) {
     const std::size_t base = out.size();
-    // A line of 14 bytes or more grows by one byte, from at least 16 with its
-    // CR LF: the output is at most 17/16 of the input.
+    // A line grows by one byte only when it has 14 bytes or more, 15 or more
+    // with its line end: the output is at most 16/15 of the input.
     const auto available = static_cast<std::size_t>(end - p);
-    char* const start = out.reserve(available + available / 16 + 16);
+    char* const start = out.reserve(available + available / 8 + 16);
     char* w = start;
     // The plain ASCII bytes that may stand in such a line: anything below
-    // 0x80 but CR and space. Digits count, other bytes count as 0.
+    // 0x80 but the line-end bytes and space. Digits count, other bytes count
+    // as 0.
     const auto plainValue = [](unsigned c, unsigned& value) {
         value = c - unsigned{'0'};
         if (value < 10) return true;
         value = 0;
-        return c < 0x80 && c != kCr && c != ' ';
+        return c < 0x80 && c != kCr && c != kLf && c != ' ';
     };
     constexpr std::size_t kBody = CheckAccumulator::kMinimumBodyLength;
     while (p < end) {
-        // The line of every ordinary file: fourteen digits and CR LF, checked
-        // and summed eight bytes at a time.
+        // The line of every ordinary file: fourteen digits and CR LF or LF,
+        // checked and summed eight bytes at a time.
         if (end - p >= static_cast<std::ptrdiff_t>(kBody + 2)) {
-            if (const int check = checkOfDigitLine(p); check >= 0) {
-                storeCompletedDigitLine(p, static_cast<char>(check), w);
-                w += kBody + 3;
+            std::size_t lineEnd = 0;
+            if (const int check = checkOfDigitLine(p, lineEnd); check >= 0) {
+                storeCompletedDigitLine(p, static_cast<char>(check), lineEnd, w);
+                w += kBody + 1 + lineEnd;
                 ++lines_;
-                p += kBody + 2;
+                p += kBody + lineEnd;
                 continue;
             }
         }
@@ -189,15 +205,23 @@ const unsigned char* LineCompleter::takePlainImeiLines(const unsigned char* p,
             ++q;
         }
         const unsigned sum = odd + even;
-        if (q + 1 >= end || q[0] != kCr || q[1] != kLf) break;
+        std::size_t lineEnd = 0;
+        if (q == end) break;
+        if (*q == kLf) {
+            lineEnd = 1;
+        } else if (*q == kCr && q + 1 < end) {
+            lineEnd = q[1] == kLf ? 2 : 1;
+        } else {
+            break;
+        }
         const auto length = static_cast<std::size_t>(q - p);
         std::memcpy(w, p, length);
         w += length;
         if (length >= CheckAccumulator::kMinimumBodyLength) *w++ = CheckAccumulator::imeiCheck(sum);
-        *w++ = '\r';
-        *w++ = '\n';
+        std::memcpy(w, q, lineEnd);
+        w += lineEnd;
         ++lines_;
-        p = q + 2;
+        p = q + lineEnd;
     }
     out.setSize(base + static_cast<std::size_t>(w - start));
     return p;
@@ -219,10 +243,10 @@ void LineCompleter::content(unsigned char c, ByteSink& out) {
     }
 }
 
-void LineCompleter::endLine(ByteSink& out) {
+void LineCompleter::endLine(std::string_view lineEnd, ByteSink& out) {
     pendingLead_ = -1;  // a lead byte without its trail byte is dropped
     if (const char check = check_.character()) out.push_back(check);
-    out.append("\r\n", 2);
+    out.append(lineEnd.data(), lineEnd.size());
     check_.reset();
     lineOpen_ = false;
     ++lines_;
@@ -231,9 +255,11 @@ void LineCompleter::endLine(ByteSink& out) {
 void LineCompleter::finish(ByteSink& out) {
     if (pendingCr_) {
         pendingCr_ = false;
-        content(kCr, out);
+        endLine(kCrEnd, out);
+    } else if (lineOpen_ || !anyInput_) {
+        // A last line without a line end gets CR LF.
+        endLine(kCrLfEnd, out);
     }
-    if (lineOpen_ || !anyInput_) endLine(out);
 }
 
 }  // namespace numbrook::detail

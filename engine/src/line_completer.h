@@ -47,20 +47,22 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Completes a text file that arrives in pieces of any size: the content is
-// split into lines at CR LF pairs only (a pair split across two pieces still
-// counts), spaces and full-width spaces (A1 A1) are removed from each line, a
+// Completes a text file that arrives in pieces of any size: a line ends at
+// CR LF, LF or a lone CR (a CR LF split across two pieces is still one line
+// end), spaces and full-width spaces (A1 A1) are removed from each line, a
 // lone lead byte at a line's end is dropped, and every line leaves as its
-// cleaned bytes, its check character (if any) and CR LF. Only the current
-// line's running state is held, so memory does not grow with the input.
+// cleaned bytes, its check character (if any) and the line end it came with,
+// so Windows, Unix and old Mac files all keep their line ends. A last line
+// without a line end gets CR LF. Only the current line's running state is
+// held, so memory does not grow with the input.
 class LineCompleter {
 public:
     explicit LineCompleter(Mode mode) : check_(mode) {}
 
     // Processes `bytes`, appending the output they complete to `out`.
     void feed(std::string_view bytes, ByteSink& out);
-    // Ends the content: a last line without CR LF is completed, and empty
-    // content gives one empty line.
+    // Ends the content: a last line without a line end is completed with
+    // CR LF, and empty content gives one empty line.
     void finish(ByteSink& out);
 
     std::uint64_t lines() const { return lines_; }
@@ -73,13 +75,13 @@ private:
         out.push_back(static_cast<char>(c));
         check_.add(c);
     }
-    void endLine(ByteSink& out);
+    void endLine(std::string_view lineEnd, ByteSink& out);
 
     CheckAccumulator check_;
     std::uint64_t lines_ = 0;
     bool anyInput_ = false;
     bool lineOpen_ = false;   // bytes seen since the last line end
-    bool pendingCr_ = false;  // a CR whose partner is still to come
+    bool pendingCr_ = false;  // a CR at a piece's end: CR LF or a CR alone
     int pendingLead_ = -1;    // a lead byte waiting for its trail byte
 };
 

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "line_completion_model.h"
 #include "numbrook/check_digit.h"
 
 namespace numbrook {
@@ -55,12 +56,28 @@ INSTANTIATE_TEST_SUITE_P(
                        "5420\xA1\xA1"
                        "323751\r\n",
                        "490154203237518\r\n"},
-        CompletionCase{"LfOnlyIsOneLine", Mode::Imei, "4901542032\n3751\n",
-                       "4901542032\n3751\n"
-                       "8\r\n"},
-        CompletionCase{"LoneCrStays", Mode::Imei, "12\r34\r\n", "12\r34\r\n"},
-        CompletionCase{"CrAtTheVeryEnd", Mode::Imei, "12\r", "12\r\r\n"},
+        CompletionCase{"UnixFile", Mode::Imei, "49015420323751\n35209900176148\n",
+                       "490154203237518\n352099001761481\n"},
+        CompletionCase{"OldMacFile", Mode::Imei, "49015420323751\r35209900176148\r",
+                       "490154203237518\r352099001761481\r"},
+        CompletionCase{"MixedLineEnds", Mode::Imei,
+                       "49015420323751\n3520 9900 1761 48\r\n\r123\r\r\n\n",
+                       "490154203237518\n352099001761481\r\n\r123\r\r\n\n"},
+        CompletionCase{"UnixFileWithoutFinalLineEnd", Mode::Imei, "49015420323751\n35209900176148",
+                       "490154203237518\n352099001761481\r\n"},
+        CompletionCase{"LfCrIsTwoLineEnds", Mode::Imei, "12\n\r34", "12\n\r34\r\n"},
+        CompletionCase{"LoneCrEndsALine", Mode::Imei, "12\r34\r\n", "12\r34\r\n"},
+        CompletionCase{"CrAtTheVeryEnd", Mode::Imei, "12\r", "12\r"},
+        CompletionCase{"OnlyACr", Mode::Imei, "\r", "\r"},
+        CompletionCase{"OnlyAnLf", Mode::Imei, "\n", "\n"},
         CompletionCase{"CrCrLf", Mode::Imei, "12\r\r\n", "12\r\r\n"},
+        CompletionCase{"SpacesAndLeadBytesBeforeLf", Mode::Imei,
+                       "4901 5420 3237 51\xA3\n\xA1\xA1\n", "490154203237518\n\n"},
+        CompletionCase{"UnixMeidFile", Mode::Meid, "AF0123450ABCDE\naf0123450abcde\n",
+                       "AF0123450ABCDEC\naf0123450abcdeC\n"},
+        CompletionCase{"LongUnixLine", Mode::Imei, "4901542032375149015420323751\n",
+                       "4901542032375149015420323751" +
+                           ComputeCheckDigit("4901542032375149015420323751", Mode::Imei) + "\n"},
         CompletionCase{"LoneLeadByteAtLineEndDropped", Mode::Imei, "12\xA3\r\n34\xA3",
                        "12\r\n34\r\n"},
         CompletionCase{"DoubleByteCharacterKept", Mode::Imei,
@@ -69,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "\xD6\xD0"
                        "12\r\n"},
         CompletionCase{"LeadByteTakesTheSpaceAfterIt", Mode::Imei, "\xB0 1\r\n", "\xB0 1\r\n"},
-        CompletionCase{"LeadByteBeforeLoneCr", Mode::Imei, "\xB0\r1\r\n", "\xB0\r1\r\n"},
+        // A line end is found before characters are: the lead byte ends its line alone.
+        CompletionCase{"LeadByteBeforeLoneCr", Mode::Imei, "\xB0\r1\r\n", "\r1\r\n"},
+        CompletionCase{"LeadByteBeforeLf", Mode::Imei, "\xB0\n1\n", "\n1\n"},
         CompletionCase{"FifteenDigitsGetASixteenth", Mode::Imei, "490154203237518\r\n",
                        "4901542032375180\r\n"},
         CompletionCase{"MeidLowerCaseKeptAsRead", Mode::Meid, "af0123450abcde\r\n",
@@ -118,6 +137,64 @@ TEST(LineCompleter, DigitLinesAgreeWithTheBytePath) {
         at = end;
     }
     EXPECT_EQ(digitLinesOut, expected);
+}
+
+// Files of line ends, digits, spaces and lead bytes in every order, fed in
+// pieces of every small size, against the plain model of the rule.
+TEST(LineCompleter, AgreesWithThePlainModel) {
+    const std::string_view alphabet[] = {"4",  "9",  "0", "7",        "\r\n",
+                                         "\r", "\n", " ", "\xA1\xA1", "\xB0"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string input;
+        const std::size_t length = random() % 60;
+        for (std::size_t i = 0; i < length; ++i) input += alphabet[random() % std::size(alphabet)];
+        // Long runs of digits, so that lines reach fourteen bytes.
+        if (round % 2) input.insert(random() % (input.size() + 1), std::string(14, '3'));
+        const Mode mode = round % 3 ? Mode::Imei : Mode::Meid;
+        std::size_t lines = 0;
+        const std::string expected = fuzz_model::completeWhole(input, mode, &lines);
+        for (std::size_t piece : {input.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                  std::size_t{16}, std::size_t{17}}) {
+            detail::LineCompleter completer(mode);
+            detail::ByteSink out;
+            for (std::size_t at = 0; at < input.size(); at += piece)
+                completer.feed(std::string_view(input).substr(at, piece), out);
+            completer.finish(out);
+            ASSERT_EQ(std::string(out.view()), expected)
+                << "pieces of " << piece << ", input " << testing::PrintToString(input);
+            ASSERT_EQ(completer.lines(), lines);
+        }
+    }
+}
+
+// The engine reads its input in blocks of a mebibyte: line ends that fall on
+// a block boundary, as the completion of a real file meets them.
+TEST(LineCompleter, LineEndsAtBlockBoundaries) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    struct BoundaryCase {
+        const char* name;
+        std::string atBoundary;  // placed so that the boundary falls after its first byte
+    };
+    const BoundaryCase cases[] = {
+        {"CrLfSplit", "\r\n"},
+        {"LoneCrAtTheEnd", "\rX"},
+        {"LfAfterTheBoundary", "1\n"},
+        {"CrCrLfSplit", "\r\r\n"},
+    };
+    for (const BoundaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input;
+        while (input.size() + 16 < kBlock - 1) input += "49015420323751\n";
+        input += std::string(kBlock - 1 - input.size(), '5');
+        input += c.atBoundary + "35209900176148\r\n";
+        detail::LineCompleter completer(Mode::Imei);
+        detail::ByteSink out;
+        completer.feed(std::string_view(input).substr(0, kBlock), out);
+        completer.feed(std::string_view(input).substr(kBlock), out);
+        completer.finish(out);
+        EXPECT_TRUE(std::string(out.view()) == fuzz_model::completeWhole(input, Mode::Imei));
+    }
 }
 
 TEST(LineCompleter, CountsLines) {
