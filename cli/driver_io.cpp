@@ -1,8 +1,72 @@
 #include "driver_io.h"
 
+#include <QDir>
 #include <algorithm>
+#include <csignal>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace numbrook::cli {
+namespace {
+
+const QString kStandardInputName = QStringLiteral("standard input");
+const QString kStandardOutputName = QStringLiteral("standard output");
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+
+bool isDash(const QString& argument) {
+    return argument == QStringLiteral("-");
+}
+
+// A QFile on one of the process's standard streams, left open when the
+// QFile goes. Unbuffered: every write reaches the stream as it is made.
+std::unique_ptr<QFile> standardStream(int descriptor, QIODevice::OpenMode mode) {
+    auto file = std::make_unique<QFile>();
+    (void)file->open(descriptor, mode | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    return file;
+}
+
+#if defined(Q_OS_UNIX)
+// What a path leads to, following links, as the system sees it.
+std::optional<struct stat> statusOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return status;
+}
+#endif
+
+// The path leads to the very file, pipe or terminal standard output is.
+bool isStandardOutputPath([[maybe_unused]] const QString& path) {
+#if defined(Q_OS_UNIX)
+    struct stat output {};
+    const auto status = statusOf(path);
+    return status && ::fstat(kStandardOutput, &output) == 0 && status->st_dev == output.st_dev &&
+           status->st_ino == output.st_ino;
+#else
+    return false;
+#endif
+}
+
+// The path leads to something other than a regular file or a folder.
+bool isDevicePath([[maybe_unused]] const QString& path) {
+#if defined(Q_OS_UNIX)
+    const auto status = statusOf(path);
+    return status && !S_ISREG(status->st_mode) && !S_ISDIR(status->st_mode);
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void prepareProcess() {
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 void printLine(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -32,6 +96,47 @@ Progress progressReporter(bool shown) {
         std::fprintf(stderr, "progress: %d%%\n", percent);
         std::fflush(stderr);
     };
+}
+
+void Messages::success(const QString& text) const {
+    if (quiet_) return;
+    printLine(dataOnStandardOutput_ ? stderr : stdout, text);
+}
+
+InputArgument::InputArgument(const QString& argument)
+    : standardInput_(isDash(argument) ? standardStream(kStandardInput, QIODevice::ReadOnly)
+                                      : nullptr),
+      source_(standardInput_ ? InputSource::device(*standardInput_, kStandardInputName)
+                             : InputSource::file(argument)) {}
+
+OutputArgument::OutputArgument(const QString& argument)
+    : argument_(argument),
+      standardOutput_(isDash(argument) || isStandardOutputPath(argument)),
+      device_(!standardOutput_ && isDevicePath(argument)) {}
+
+std::optional<RunResult> OutputArgument::open(Operation operation) {
+    if (standardOutput_) {
+        file_ = standardStream(kStandardOutput, QIODevice::WriteOnly);
+        target_ = OutputTarget::device(
+            *file_, isDash(argument_) ? kStandardOutputName : QDir::toNativeSeparators(argument_));
+        return std::nullopt;
+    }
+    if (!device_) {
+        target_ = OutputTarget::file(argument_);
+        return std::nullopt;
+    }
+    file_ = std::make_unique<QFile>(argument_);
+    const QString name = QDir::toNativeSeparators(argument_);
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        RunResult failure;
+        failure.operation = operation;
+        failure.status = RunStatus::WriteFailed;
+        failure.file = name;
+        failure.reason = file_->errorString();
+        return failure;
+    }
+    target_ = OutputTarget::device(*file_, name);
+    return std::nullopt;
 }
 
 }  // namespace numbrook::cli

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "driver_io.h"
 #include "numbrook/check_digit.h"
@@ -20,40 +22,68 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("Vantrel");
 
 const char kUsage[] =
-    "Usage:\n"
-    "  numbrook-cli generate --out FILE [--start TEXT] [--count TEXT] [--step TEXT] [--down]\n"
-    "                        [--copies TEXT] [--columns TEXT] [--shuffle] [--meid] [--progress]\n"
-    "  numbrook-cli complete --in FILE --out FILE [--meid] [--progress]\n"
-    "  numbrook-cli check [--meid] TEXT\n"
-    "  numbrook-cli --help\n"
-    "  numbrook-cli --version\n"
-    "\n"
-    "Writes lists of IMEI (decimal) or MEID (hexadecimal) numbers with their check\n"
-    "characters, completes every line of a text file, or shows the check character\n"
+    "Usage: numbrook-cli generate -o FILE [--start TEXT] [--count TEXT] [--step TEXT] [--down]\n"
+    "                             [--copies TEXT] [--columns TEXT] [--shuffle] [--meid]\n"
+    "                             [--progress] [-q]\n"
+    "  or:  numbrook-cli complete -i FILE -o FILE [--meid] [--progress] [-q]\n"
+    "  or:  numbrook-cli check [--meid] TEXT\n"
+    "  or:  numbrook-cli --help | --version\n"
+    "Write lists of IMEI (decimal) or MEID (hexadecimal) numbers with their check\n"
+    "characters, complete every line of a text file, or show the check character\n"
     "of one 14-character body. Each option stands for the generator window's control\n"
     "of the same meaning and is read the way the window reads it.\n"
     "\n"
-    "generate   write a list to FILE (created, or replaced when it exists)\n"
-    "  --out FILE       the output file\n"
-    "  --start TEXT     start body, 14 characters (default: empty)\n"
-    "  --count TEXT     how many numbers to write (default: 1)\n"
-    "  --step TEXT      step between values (default: 1)\n"
-    "  --down           count down instead of up\n"
-    "  --copies TEXT    copies of each value (default: 1)\n"
-    "  --columns TEXT   numbers per line (default: 1)\n"
-    "  --shuffle        shuffle the list before writing\n"
-    "complete   write every line of --in FILE with its check character to --out FILE\n"
-    "           (--in and --out may name the same file)\n"
-    "check      print the check character of TEXT (an empty line when it is shorter\n"
-    "           than 14 characters)\n"
+    "Commands:\n"
+    "  generate    write a list to FILE (created, or replaced when it exists)\n"
+    "  complete    write every line of the input with its check character; a line\n"
+    "              ends at CR LF, LF or a lone CR and keeps its line end, a last line\n"
+    "              without one gets CR LF (input and output may be the same file)\n"
+    "  check       print the check character of TEXT (an empty line when it is\n"
+    "              shorter than 14 characters)\n"
     "\n"
-    "  --meid           MEID mode (hexadecimal) instead of IMEI mode (decimal)\n"
-    "  --progress       report progress on standard error\n"
-    "  --               ends the options, so TEXT may begin with \"-\"\n"
+    "Options:\n"
+    "  -o, --out FILE    the output file; - writes standard output\n"
+    "  -i, --in FILE     the file to complete; - reads standard input\n"
+    "      --start TEXT  start body, 14 characters: decimal digits, or hexadecimal\n"
+    "                    digits with --meid (default: empty)\n"
+    "      --count TEXT  how many numbers to write (default: 1)\n"
+    "      --step TEXT   step between values (default: 1)\n"
+    "      --down        count down instead of up\n"
+    "      --copies TEXT copies of each value (default: 1)\n"
+    "      --columns TEXT\n"
+    "                    numbers per line (default: 1)\n"
+    "      --shuffle     shuffle the list before writing\n"
+    "      --meid        MEID mode (hexadecimal) instead of IMEI mode (decimal)\n"
+    "      --progress    report progress on standard error\n"
+    "  -q, --quiet       print nothing when the run goes through\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
+    "      --            ends the options, so TEXT may begin with \"-\"\n"
     "\n"
-    "Messages are printed on standard output, errors on standard error.\n"
-    "Exit status: 0 when the file was written or the check character shown, 1 when a\n"
-    "problem was reported, 2 for a usage error.\n";
+    "The numbers --count, --step, --copies and --columns are read as the window\n"
+    "reads its boxes: full-width digits count, leading blanks are skipped, the\n"
+    "digits up to the first other character are taken, a text without a leading\n"
+    "number reads as 0 (--count abc writes an empty file), and values beyond the\n"
+    "32-bit range stop at its limits; copies and columns below 1 count as 1.\n"
+    "\n"
+    "Output:\n"
+    "  The message of a run that went through is printed on standard output, or on\n"
+    "  standard error when the data goes to standard output; errors go to standard\n"
+    "  error. A file is replaced only once every byte of it was written; a failed\n"
+    "  run leaves the earlier file as it was.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the file was written or the check character shown\n"
+    "  1  a problem was reported (a file that cannot be read or written, a full\n"
+    "     disk, a list too large to shuffle, a rejected TEXT)\n"
+    "  2  a usage error, such as an unknown option or a --start the start box\n"
+    "     would not take\n"
+    "\n"
+    "Examples:\n"
+    "  numbrook-cli generate --start 49015420323751 --count 1000 -o list.txt\n"
+    "  numbrook-cli complete -i bodies.txt -o -\n"
+    "  printf '49015420323751\\n' | numbrook-cli complete -q -i - -o - | sort\n"
+    "  numbrook-cli check 49015420323751\n";
 
 struct Command {
     QString name;
@@ -62,14 +92,23 @@ struct Command {
     bool takesText = false;
 };
 
+QCommandLineOption valueOption(const QStringList& names, const QString& valueName) {
+    return QCommandLineOption(names, QString(), valueName);
+}
+
 QCommandLineOption valueOption(const QString& name, const QString& valueName) {
-    return QCommandLineOption(name, QString(), valueName);
+    return valueOption(QStringList{name}, valueName);
 }
 
 QList<Command> commands() {
     const auto meid = QCommandLineOption(QStringLiteral("meid"));
     const auto progress = QCommandLineOption(QStringLiteral("progress"));
-    const auto out = valueOption(QStringLiteral("out"), QStringLiteral("FILE"));
+    const auto quiet =
+        QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
+    const auto out =
+        valueOption({QStringLiteral("o"), QStringLiteral("out")}, QStringLiteral("FILE"));
+    const auto in =
+        valueOption({QStringLiteral("i"), QStringLiteral("in")}, QStringLiteral("FILE"));
     return {
         {QStringLiteral("generate"),
          {out, valueOption(QStringLiteral("start"), QStringLiteral("TEXT")),
@@ -78,28 +117,53 @@ QList<Command> commands() {
           QCommandLineOption(QStringLiteral("down")),
           valueOption(QStringLiteral("copies"), QStringLiteral("TEXT")),
           valueOption(QStringLiteral("columns"), QStringLiteral("TEXT")),
-          QCommandLineOption(QStringLiteral("shuffle")), meid, progress},
+          QCommandLineOption(QStringLiteral("shuffle")), meid, progress, quiet},
          {QStringLiteral("out")},
          false},
         {QStringLiteral("complete"),
-         {valueOption(QStringLiteral("in"), QStringLiteral("FILE")), out, meid, progress},
+         {in, out, meid, progress, quiet},
          {QStringLiteral("in"), QStringLiteral("out")},
          false},
         {QStringLiteral("check"), {meid}, {}, true},
     };
 }
 
-// Prints the message a run ends with: on standard output when the run went
-// through, on standard error when it failed.
-int finish(const RunResult& result) {
+// The first character of a --start text that the window's start box does
+// not take in `mode` (decimal digits; hexadecimal digits, which the box turns
+// into upper case as they are typed), with its position from 1.
+std::optional<std::pair<char32_t, qsizetype>> refusedStartCharacter(const QString& start,
+                                                                    Mode mode) {
+    const QList<uint> characters = start.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters[i];
+        const bool digit = c >= U'0' && c <= U'9';
+        const bool hexLetter = (c >= U'A' && c <= U'F') || (c >= U'a' && c <= U'f');
+        if (!digit && !(mode == Mode::Meid && hexLetter)) return std::pair{c, i + 1};
+    }
+    return std::nullopt;
+}
+
+QString describeCharacter(char32_t c) {
+    const QString text = QString::fromUcs4(&c, 1);
+    if (QChar::isPrint(c) && c != U' ') return QStringLiteral("'%1'").arg(text);
+    return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// Reports how a run ended: its message as a success, or as an error.
+int finish(const RunResult& result, const Messages& messages) {
     const UserMessage message = messageFor(result, kApplicationTitle);
-    printLine(result.succeeded() ? stdout : stderr, message.text);
-    return result.succeeded() ? kExitOk : kExitProblem;
+    if (!result.succeeded()) {
+        messages.error(message.text);
+        return kExitProblem;
+    }
+    messages.success(message.text);
+    return kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    prepareProcess();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2) return usageError(QStringLiteral("missing command"));
@@ -108,7 +172,7 @@ int main(int argc, char* argv[]) {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
-    if (commandName == QStringLiteral("--version")) {
+    if (commandName == QStringLiteral("--version") || commandName == QStringLiteral("-V")) {
         std::puts("numbrook-cli " NUMBROOK_VERSION);
         return kExitOk;
     }
@@ -140,8 +204,15 @@ int main(int argc, char* argv[]) {
                               : QStringLiteral("unexpected argument '%1'").arg(positional.first()));
     }
 
-    const Mode mode = parser.isSet(QStringLiteral("meid")) ? Mode::Meid : Mode::Imei;
-    const Progress progress = progressReporter(parser.isSet(QStringLiteral("progress")));
+    // A flag the command does not have is not set.
+    const auto flag = [&](const QString& name) {
+        return std::any_of(command->options.begin(), command->options.end(),
+                           [&](const QCommandLineOption& o) { return o.names().contains(name); }) &&
+               parser.isSet(name);
+    };
+    const Mode mode = flag(QStringLiteral("meid")) ? Mode::Meid : Mode::Imei;
+    const Progress progress = progressReporter(flag(QStringLiteral("progress")));
+    const bool quiet = flag(QStringLiteral("quiet"));
 
     if (command->name == QStringLiteral("generate")) {
         // Left out, an option keeps the window's initial content.
@@ -154,22 +225,39 @@ int main(int argc, char* argv[]) {
             const QString name = QString::fromLatin1(option);
             if (parser.isSet(name)) *text = codepage::fromUnicode(parser.value(name));
         }
+        if (const auto refused =
+                refusedStartCharacter(parser.value(QStringLiteral("start")), mode)) {
+            return usageError(QStringLiteral("--start: %1 at position %2 is not %3")
+                                  .arg(describeCharacter(refused->first))
+                                  .arg(refused->second)
+                                  .arg(mode == Mode::Imei
+                                           ? QStringLiteral("a decimal digit (IMEI mode)")
+                                           : QStringLiteral("a hexadecimal digit (MEID mode)")));
+        }
         texts.increasing = !parser.isSet(QStringLiteral("down"));
         texts.shuffle = parser.isSet(QStringLiteral("shuffle"));
         texts.mode = mode;
-        OutputTarget output = OutputTarget::file(parser.value(QStringLiteral("out")));
+        OutputArgument output(parser.value(QStringLiteral("out")));
+        const Messages messages(quiet, output.isStandardOutput());
+        if (auto failure = output.open(Operation::Generation)) return finish(*failure, messages);
         ShuffleRng rng;
-        return finish(generate(readGenerateSettings(texts), output, rng, progress));
+        return finish(generate(readGenerateSettings(texts), output.target(), rng, progress),
+                      messages);
     }
     if (command->name == QStringLiteral("complete")) {
-        InputSource input = InputSource::file(parser.value(QStringLiteral("in")));
-        OutputTarget output = OutputTarget::file(parser.value(QStringLiteral("out")));
-        return finish(complete(input, output, mode, progress));
+        InputArgument input(parser.value(QStringLiteral("in")));
+        OutputArgument output(parser.value(QStringLiteral("out")));
+        const Messages messages(quiet, output.isStandardOutput());
+        // The input opens first, as in the window, which asks for the output
+        // only once the input is open.
+        if (auto failure = input.source().open()) return finish(*failure, messages);
+        if (auto failure = output.open(Operation::Completion)) return finish(*failure, messages);
+        return finish(complete(input.source(), output.target(), mode, progress), messages);
     }
 
     const std::string body = codepage::fromUnicode(positional.first());
     if (findRejectedCharacter(body, mode)) {
-        printLine(stdout, rejectedStartMessage(mode, kApplicationTitle).text);
+        printError(rejectedStartMessage(mode, kApplicationTitle).text);
         return kExitProblem;
     }
     printLine(stdout, codepage::toUnicode(ComputeCheckDigit(body, mode)));

@@ -183,6 +183,7 @@ TEST_P(FaultTest, FailsNamingTheFileAndChangesNothing) {
     EXPECT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 1) << run;
     EXPECT_TRUE(run.out.isEmpty()) << run;
+    EXPECT_TRUE(run.err.startsWith("numbrook-cli: ")) << run;
     EXPECT_TRUE(run.err.contains(c.namedFile)) << run;
     EXPECT_EQ(snapshot(dir.path()), before) << "the folder changed: " << run;
 }
@@ -370,6 +371,13 @@ TEST_P(HostileOptionTest, WritesAWholeFileOrFailsCleanly) {
     const CliRun run = runCli(arguments, dir.path(), Jail::FileSizeLimit);
 
     ASSERT_TRUE(run.finished) << run;
+    // A start body the start box would not take is refused before anything is written.
+    if (run.exitCode == 2) {
+        EXPECT_STREQ(option.option, "--start") << run;
+        EXPECT_TRUE(run.err.startsWith("numbrook-cli: --start: ")) << run;
+        EXPECT_EQ(snapshot(dir.path()), before) << run;
+        return;
+    }
     if (run.exitCode == 1) {
         EXPECT_TRUE(run.err.contains("list.txt")) << run;
         EXPECT_EQ(snapshot(dir.path()), before) << run;
@@ -443,7 +451,7 @@ struct CheckCase {
 };
 
 TEST_F(CliFolder, HostileCheckTextsAreRejectedOrChecked) {
-    const QByteArray rejected = "请输入0123456789之内的数！\n";
+    const QByteArray rejected = "numbrook-cli: 请输入0123456789之内的数！\n";
     const CheckCase cases[] = {
         {"FullWidthDigits", 1, rejected},
         {"FullWidthMinus", 1, rejected},
@@ -461,7 +469,7 @@ TEST_F(CliFolder, HostileCheckTextsAreRejectedOrChecked) {
         const CliRun run = runCli(
             QStringList{QStringLiteral("check"), QStringLiteral("--"), hostile->text}, dir.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << run;
-        EXPECT_EQ(run.out, c.out) << run;
+        EXPECT_EQ(c.exitCode == 0 ? run.out : run.err, c.out) << run;
     }
 }
 
@@ -533,8 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
                      imeiCheck(std::string_view("4901542032\0003751", 15)) +
                      QByteArray("\r\n\0\r\n\0\0\r\n", 9)},
         // Every kind of line end ends a line and is kept.
-        FileCase{"LoneCrAndLf", "4901542032\r3751\n\r\n\r\r\n\n",
-                 "4901542032\r3751\n\r\n\r\r\n\n"},
+        FileCase{"LoneCrAndLf", "4901542032\r3751\n\r\n\r\r\n\n", "4901542032\r3751\n\r\n\r\r\n\n"},
         FileCase{"LoneLeadBytes", "\xA3\r\n12\xB0\r\n\xB0\xA1\xA3", "\r\n12\r\n\xB0\xA1\r\n"},
         FileCase{"LeadByteSwallowsTheSpace", "1\xB0 2\r\n", "1\xB0 2\r\n"},
         FileCase{"MegabyteLines",

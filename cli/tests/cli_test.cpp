@@ -133,6 +133,7 @@ struct CheckCase {
     std::vector<const char*> arguments;
     int exitCode;
     QByteArray out;
+    QByteArray err;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
@@ -145,19 +146,25 @@ TEST_P(CheckTest, PrintsTheCheckCharacterOrTheMessage) {
     const CliRun run = runCli(QStringList{QStringLiteral("check")} + args(GetParam().arguments));
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
     EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, GetParam().err);
 }
+
+const QByteArray kImeiRejected = "numbrook-cli: 请输入0123456789之内的数！\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CheckTest,
-    testing::Values(
-        CheckCase{"Imei", {"49015420323751"}, 0, "8\n"},
-        CheckCase{"Short", {"4901542032375"}, 0, "\n"},
-        CheckCase{"Meid", {"--meid", "AF0123450ABCDE"}, 0, "C\n"},
-        CheckCase{"MeidAfterText", {"AF0123450ABCDE", "--meid"}, 0, "C\n"},
-        CheckCase{"RejectedLetter", {"4901542032375A"}, 1, "请输入0123456789之内的数！\n"},
-        CheckCase{"RejectedInMeid", {"--meid", "AG"}, 1, "请输入0123456789ABCDEF之内的字符！\n"},
-        CheckCase{"LeadingMinus", {"--", "-123"}, 1, "请输入0123456789之内的数！\n"},
-        CheckCase{"FullWidthDigitRejected", {"４"}, 1, "请输入0123456789之内的数！\n"}),
+    testing::Values(CheckCase{"Imei", {"49015420323751"}, 0, "8\n", ""},
+                    CheckCase{"Short", {"4901542032375"}, 0, "\n", ""},
+                    CheckCase{"Meid", {"--meid", "AF0123450ABCDE"}, 0, "C\n", ""},
+                    CheckCase{"MeidAfterText", {"AF0123450ABCDE", "--meid"}, 0, "C\n", ""},
+                    CheckCase{"RejectedLetter", {"4901542032375A"}, 1, "", kImeiRejected},
+                    CheckCase{"RejectedInMeid",
+                              {"--meid", "AG"},
+                              1,
+                              "",
+                              "numbrook-cli: 请输入0123456789ABCDEF之内的字符！\n"},
+                    CheckCase{"LeadingMinus", {"--", "-123"}, 1, "", kImeiRejected},
+                    CheckCase{"FullWidthDigitRejected", {"４"}, 1, "", kImeiRejected}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 struct UsageCase {
@@ -282,6 +289,163 @@ TEST_F(CliTest, ProgressGoesToStandardErrorOnlyWhenAsked) {
     CliRun loud = runCli(args({"generate", "--count", "200000", "--progress", "--out"}) << out);
     EXPECT_TRUE(loud.err.contains("progress")) << loud.err.toStdString();
     EXPECT_EQ(loud.out, quiet.out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Standard input and output, pipes and devices, through a real shell.
+
+struct PipeCase {
+    const char* name;
+    const char* script;  // run by bash with pipefail, in the test's folder, the driver in $CLI
+    QByteArray out;
+    QByteArray err;
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PipeTest : public CliTest, public testing::WithParamInterface<PipeCase> {};
+
+TEST_P(PipeTest, DataOnStandardOutputMessagesOnStandardError) {
+    const PipeCase& c = GetParam();
+    const CliRun run =
+        runShell(QStringLiteral("set -o pipefail; ") + QString::fromUtf8(c.script), dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    // Nothing is left behind in the folder but what the script itself made.
+    EXPECT_FALSE(QFile::exists(path("-")));
+}
+
+const QByteArray kTwoItems = "490154203237518\r\n490154203237526\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, PipeTest,
+    testing::Values(
+        PipeCase{
+            "UnixLinesThroughAPipe",
+            "printf '49015420323751\\n3520 9900 1761 48\\n' | \"$CLI\" complete -i - -o - | cat",
+            "490154203237518\n352099001761481\n", "处理完毕！\n"},
+        PipeCase{"LongOptionsThroughAPipe",
+                 "printf '49015420323751\\r\\n123' | \"$CLI\" complete --in - --out - | cat",
+                 "490154203237518\r\n123\r\n", "处理完毕！\n"},
+        PipeCase{"StandardInputFromAFile",
+                 "printf 'AF0123450ABCDE\\r' > in.txt; \"$CLI\" complete --meid -i - -o - < in.txt",
+                 "AF0123450ABCDEC\r", "处理完毕！\n"},
+        PipeCase{"StandardInputToAFile",
+                 "printf '49015420323751' | \"$CLI\" complete -i - -o out.txt && cat out.txt",
+                 "处理完毕！\n490154203237518\r\n", ""},
+        PipeCase{"GenerateIntoAPipe",
+                 "\"$CLI\" generate --start 49015420323751 --count 2 -o - | cat", kTwoItems,
+                 "数据生成完毕！\n"},
+        PipeCase{"DevStdoutIntoAPipe",
+                 "\"$CLI\" generate --start 49015420323751 --count 2 -o /dev/stdout | cat",
+                 kTwoItems, "数据生成完毕！\n"},
+        PipeCase{"DevStdoutIntoAFile",
+                 "\"$CLI\" generate --start 49015420323751 --count 2 -o /dev/stdout > list.txt "
+                 "&& cat list.txt",
+                 kTwoItems, "数据生成完毕！\n"},
+        PipeCase{"QuietIntoAPipe",
+                 "\"$CLI\" generate -q --start 49015420323751 --count 2 -o - | cat", kTwoItems, ""},
+        PipeCase{"QuietIntoAFile",
+                 "\"$CLI\" generate --quiet --start 49015420323751 --count 2 -o list.txt && "
+                 "cat list.txt",
+                 kTwoItems, ""},
+        PipeCase{"QuietCompletion",
+                 "printf '49015420323751' > in.txt; \"$CLI\" complete -q -i in.txt -o in.txt && "
+                 "cat in.txt",
+                 "490154203237518\r\n", ""},
+        // A named pipe is written in place, never replaced by a file.
+        PipeCase{"IntoANamedPipe",
+                 "mkfifo fifo; cat fifo > got.txt & "
+                 "\"$CLI\" generate --start 49015420323751 --count 2 -o fifo; status=$?; wait; "
+                 "[ -p fifo ] && cat got.txt && exit $status",
+                 "数据生成完毕！\n" + kTwoItems, ""}),
+    [](const testing::TestParamInfo<PipeCase>& info) { return std::string(info.param.name); });
+
+// A reader that stops early: the run ends with a non-zero status, killed by
+// SIGPIPE as other tools are, or, where SIGPIPE is ignored, with an error
+// naming standard output.
+TEST_F(CliTest, ClosedPipeEndsTheRunWithAFailure) {
+    const CliRun killed = runShell(
+        QStringLiteral("\"$CLI\" generate --count 20000000 -o - | head -c 100 > /dev/null; "
+                       "exit ${PIPESTATUS[0]}"),
+        dir.path());
+    EXPECT_NE(killed.exitCode, 0);
+    const CliRun ignored = runShell(
+        QStringLiteral("trap '' PIPE; \"$CLI\" generate --count 20000000 -o - | head -c 100 "
+                       "> /dev/null; exit ${PIPESTATUS[0]}"),
+        dir.path());
+    EXPECT_EQ(ignored.exitCode, 1);
+    EXPECT_TRUE(ignored.err.startsWith("numbrook-cli: ")) << ignored.err.toStdString();
+    EXPECT_TRUE(ignored.err.contains("standard output")) << ignored.err.toStdString();
+}
+
+// Standard output that cannot take the data is a failure like any other file.
+TEST_F(CliTest, FullStandardOutputIsAnError) {
+    const CliRun run =
+        runShell(QStringLiteral("\"$CLI\" generate --count 100000 -o - > /dev/full"), dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("numbrook-cli: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("standard output")) << run.err.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start bodies the window's start box would not take.
+
+struct RefusedStartCase {
+    const char* name;
+    std::vector<const char*> options;
+    const char* named;  // the character and position the message names
+};
+
+void PrintTo(const RefusedStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedStartTest : public CliTest, public testing::WithParamInterface<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, IsAUsageErrorAndWritesNothing) {
+    const QString out = path("list.txt");
+    writeFile(out, "earlier list\r\n");
+    const CliRun run = runCli(QStringList{QStringLiteral("generate"), QStringLiteral("-o"), out} +
+                              args(GetParam().options));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith("numbrook-cli: --start: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(GetParam().named)) << run.err.toStdString();
+    EXPECT_EQ(readAll(out), QByteArray("earlier list\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, RefusedStartTest,
+    testing::Values(
+        RefusedStartCase{"LetterInImeiMode", {"--start", "ABCDEFGHIJKLMN"}, "'A' at position 1 "},
+        RefusedStartCase{
+            "LastLetterInImeiMode", {"--start", "4901542032375A"}, "'A' at position 14 "},
+        RefusedStartCase{
+            "HexLetterInImeiMode", {"--start", "4901542032375f"}, "'f' at position 14 "},
+        RefusedStartCase{"MinusInImeiMode", {"--start", "-4901542032375"}, "'-' at position 1 "},
+        RefusedStartCase{"SpaceInImeiMode", {"--start", "4901 542032375"}, "U+0020 at position 5 "},
+        RefusedStartCase{"FullWidthDigit", {"--start", "49０1542032375"}, "'０' at position 3 "},
+        RefusedStartCase{"ChineseCharacter", {"--start", "中901542032375"}, "'中' at position 1 "},
+        RefusedStartCase{
+            "ControlCharacter", {"--start", "490154\t2032375"}, "U+0009 at position 7 "},
+        RefusedStartCase{
+            "NonHexInMeidMode", {"--meid", "--start", "AF0123450ABCDG"}, "'G' at position 14 "}),
+    [](const testing::TestParamInfo<RefusedStartCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(CliTest, ShortOptionsAndVersion) {
+    const CliRun version = runCli(args({"-V"}));
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("numbrook-cli ")) << version.out.toStdString();
+    const CliRun help = runCli(args({"complete", "-h"}));
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : {"-o, --out", "-i, --in", "-q, --quiet", "-V, --version"})
+        EXPECT_TRUE(help.out.contains(word)) << word;
 }
 
 }  // namespace

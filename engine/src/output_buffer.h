@@ -64,8 +64,18 @@ private:
     void writeThrough(const char* data, std::size_t size) {
         if (!ok_) return;
         if (observer_) observer_(std::string_view(data, size));
-        const auto written = device_.write(data, static_cast<qint64>(size));
-        if (written != static_cast<qint64>(size)) ok_ = false;
+        // A write the system cuts short (a full disk, the file-size limit)
+        // is tried again with the rest, so that the failure comes with the
+        // system's reason.
+        qint64 done = 0;
+        while (done < static_cast<qint64>(size)) {
+            const auto written = device_.write(data + done, static_cast<qint64>(size) - done);
+            if (written <= 0) {
+                ok_ = false;
+                return;
+            }
+            done += written;
+        }
         startWriteback(static_cast<qint64>(size));
     }
 
