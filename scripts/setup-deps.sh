@@ -10,8 +10,9 @@ packages=(
   fonts-arphic-uming fonts-wqy-microhei
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth
-  # Checks the menu entries of the Debian package.
-  desktop-file-utils
+  # The Debian package: its manual pages, and the checks of its menu
+  # entries, AppStream metadata, shell completion and of the package itself.
+  desktop-file-utils appstream help2man man-db bash-completion lintian
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes, and
   # llvm-symbolizer for readable stack traces.
   clang-14 libclang-rt-14-dev llvm-14

@@ -14,6 +14,8 @@ started=$SECONDS
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# Run as root, the tests that need an unprivileged user skipped: again as nobody.
+"$root/scripts/unprivileged-tests.sh" "$build"
 
 echo "== Sanitizer build: $asan_build"
 BUILD_DIR=$asan_build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -164,7 +164,8 @@ class FaultTest : public CliFolder, public testing::WithParamInterface<FaultCase
 TEST_P(FaultTest, FailsNamingTheFileAndChangesNothing) {
     const FaultCase& c = GetParam();
     if (c.needsUnprivilegedUser && ::geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not stop root";
+        // scripts/unprivileged-tests.sh reruns the tests that skip with these words as nobody.
+        GTEST_SKIP() << "needs an unprivileged user: permission bits do not stop root";
     }
     if (c.jail == Jail::ReadOnlyFolder && !readOnlyFoldersWork(dir.path())) {
         GTEST_SKIP() << "running as root without mount namespaces: no read-only folder to be had";

@@ -16,18 +16,25 @@ deb=$(ls "$work"/out/*.deb)
 echo "built $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 for path in \
   /usr/bin/Numbrook /usr/bin/Tallisk /usr/bin/numbrook-cli \
-  /usr/include/md5/md5.h \
+  "/usr/lib/$multiarch/Md5.fne" "/usr/lib/$multiarch/pkgconfig/md5-fne.pc" /usr/include/md5/md5.h \
   /usr/share/applications/numbrook.desktop /usr/share/applications/tallisk.desktop \
   /usr/share/icons/hicolor/scalable/apps/numbrook.svg /usr/share/icons/hicolor/scalable/apps/tallisk.svg \
-  /usr/share/icons/hicolor/64x64/apps/numbrook.png /usr/share/icons/hicolor/32x32/apps/tallisk.png; do
+  /usr/share/icons/hicolor/64x64/apps/numbrook.png /usr/share/icons/hicolor/32x32/apps/tallisk.png \
+  /usr/share/man/man1/numbrook-cli.1.gz /usr/share/man/man1/Numbrook.1.gz /usr/share/man/man1/Tallisk.1.gz \
+  /usr/share/bash-completion/completions/numbrook-cli \
+  /usr/share/metainfo/org.numbrook.Numbrook.metainfo.xml \
+  /usr/share/metainfo/org.numbrook.Tallisk.metainfo.xml \
+  /usr/share/doc/numbrook/copyright /usr/share/doc/numbrook/changelog.gz \
+  /usr/share/lintian/overrides/numbrook; do
   grep -qx "$path" <<<"$contents" || { echo "missing from the package: $path" >&2; exit 1; }
 done
-grep -qE '^/usr/lib/(x86_64-linux-gnu/)?Md5\.fne$' <<<"$contents" || {
-  echo "missing from the package: Md5.fne" >&2
+if grep -qx '/usr/lib/Md5.fne' <<<"$contents"; then
+  echo "Md5.fne belongs in /usr/lib/$multiarch, not /usr/lib" >&2
   exit 1
-}
+fi
 if grep -E '/(tests?|bench)/|_test$|_bench$|-artwork$' <<<"$contents"; then
   echo "the package holds test or tool files" >&2
   exit 1
@@ -58,4 +65,68 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
   [[ -x $root/usr/bin/$exec_name ]] || { echo "$desktop starts a missing $exec_name" >&2; exit 1; }
   if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 done
+
+# Nothing lintian reports may stand unexplained: every tag it shows fails the
+# check, and every override in the package stands in a paragraph that
+# begins with a comment saying why.
+overrides=$root/usr/share/lintian/overrides/numbrook
+awk '!NF { commented = 0; next } /^#/ { commented = 1; next }
+     !commented { print "override without a comment: " $0; bad = 1 } END { exit bad }' \
+  "$overrides" >&2
+if command -v lintian >/dev/null; then
+  # Lintian does not want to run as root; the unpacked package is readable to all.
+  run_lintian=(lintian)
+  if [[ $(id -u) -eq 0 ]] && id nobody >/dev/null 2>&1; then
+    chmod a+rx "$work" "$work/out"
+    chmod a+r "$deb"
+    run_lintian=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp lintian)
+  fi
+  "${run_lintian[@]}" --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" || {
+    echo "lintian reports tags the packaging does not explain" >&2
+    exit 1
+  }
+else
+  echo "lintian is not installed (scripts/setup-deps.sh installs it)" >&2
+  exit 1
+fi
+
+for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
+  appstreamcli validate --no-net "$metainfo"
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+  [[ -f $root/usr/share/applications/$launchable ]] || {
+    echo "$metainfo launches a missing desktop entry: $launchable" >&2
+    exit 1
+  }
+done
+
+# Every manual page renders without a warning from groff.
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || { echo "$page: $warnings" >&2; exit 1; }
+done
+zcat "$root/usr/share/man/man1/numbrook-cli.1.gz" | grep -q 'quiet' || {
+  echo "the manual page of numbrook-cli does not follow its --help" >&2
+  exit 1
+}
+
+# The completion offers the commands and each command's options.
+completion=$root/usr/share/bash-completion/completions/numbrook-cli
+if [[ -f /usr/share/bash-completion/bash_completion ]]; then
+  complete_words() {
+    bash -c 'source /usr/share/bash-completion/bash_completion; source "$0"
+      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+      _numbrook_cli numbrook-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+      printf "%s\n" "${COMPREPLY[@]}"' "$completion" "$@"
+  }
+  complete_words numbrook-cli "" | grep -qx complete
+  complete_words numbrook-cli generate --sh | grep -qx -- --shuffle
+  complete_words numbrook-cli complete -i - -o "" | grep -qx -- -
+  if complete_words numbrook-cli check --sh | grep -q .; then
+    echo "the completion offers generate's options to check" >&2
+    exit 1
+  fi
+else
+  bash -n "$completion"
+fi
 echo "package checked: $(basename "$deb")"
