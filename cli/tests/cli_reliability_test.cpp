@@ -186,6 +186,8 @@ TEST_P(FaultTest, FailsNamingTheFileAndChangesNothing) {
     EXPECT_TRUE(run.out.isEmpty()) << run;
     EXPECT_TRUE(run.err.startsWith("numbrook-cli: ")) << run;
     EXPECT_TRUE(run.err.contains(c.namedFile)) << run;
+    // A write cut short by the full disk still comes with the system's reason.
+    EXPECT_FALSE(run.err.contains("Unknown error")) << run;
     EXPECT_EQ(snapshot(dir.path()), before) << "the folder changed: " << run;
 }
 
