@@ -51,6 +51,21 @@ dpkg -x "$deb" "$root"
 "$root/usr/bin/numbrook-cli" --help | grep -q 'numbrook-cli generate'
 "$root/usr/bin/numbrook-cli" --version | grep -qx "numbrook-cli $version"
 [[ $("$root/usr/bin/numbrook-cli" check 49015420323751) == 8 ]]
+# A C caller finds Md5.fne through its pkg-config file, links it and loads it.
+if command -v pkg-config >/dev/null && command -v cc >/dev/null; then
+  cat >"$work/caller.c" <<'EOF_C'
+#include <md5/md5.h>
+#include <stdio.h>
+int main(void) { puts(MDString("abc", 3)); return 0; }
+EOF_C
+  read -ra md5_flags < <(PKG_CONFIG_PATH=$root/usr/lib/$multiarch/pkgconfig \
+    pkg-config --cflags --libs md5-fne)
+  cc "$work/caller.c" "${md5_flags[@]}" -o "$work/caller"
+  [[ $(LD_LIBRARY_PATH=$root/usr/lib/$multiarch "$work/caller") == 900150983cd24fb0d6963f7d28e17f72 ]] || {
+    echo "a C caller built with md5-fne.pc gets a wrong digest" >&2
+    exit 1
+  }
+fi
 # The window programs take no command line: check that every library they
 # need is found.
 for program in Numbrook Tallisk; do
