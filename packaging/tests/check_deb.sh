@@ -78,7 +78,11 @@ done
 for desktop in "$root"/usr/share/applications/*.desktop; do
   exec_name=$(sed -n 's/^Exec=//p' "$desktop" | awk '{print $1}')
   [[ -x $root/usr/bin/$exec_name ]] || { echo "$desktop starts a missing $exec_name" >&2; exit 1; }
-  if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
+  # Hints and warnings count too: the entries stay clean.
+  if command -v desktop-file-validate >/dev/null; then
+    report=$(desktop-file-validate "$desktop" 2>&1) || true
+    [[ -z $report ]] || { echo "$report" >&2; exit 1; }
+  fi
 done
 
 # Nothing lintian reports may stand unexplained: every tag it shows fails the
