@@ -26,6 +26,7 @@ BUILD_DIR=$asan_build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)"
+"$root/scripts/unprivileged-tests.sh" "$asan_build"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 if ((fuzz_seconds > 0)); then
