@@ -63,20 +63,14 @@ constexpr auto kCheckOfSum = [] {
     return table;
 }();
 
-// The check digit of a line of fourteen digits and CR LF or LF, or -1 when
-// the sixteen bytes at `p` do not start with such a line; `lineEnd` is then
-// the length of its line end.
-int checkOfDigitLine(const unsigned char* p, std::size_t& lineEnd) {
+// The check digit of a line of fourteen digits and its line end (CR LF, or
+// LF), or -1 when the sixteen bytes at `p` do not start with such a line.
+template <bool kCrLf>
+int checkOfDigitLine(const unsigned char* p) {
     const std::uint64_t low = loadWord(p);
     const std::uint64_t high = loadWord(p + 8);
-    if ((high >> 48) == 0x0A0D) {
-        lineEnd = 2;
-    } else if (((high >> 48) & 0xFF) == kLf) {
-        lineEnd = 1;
-    } else {
-        return -1;
-    }
-    if (!allDigits(low, ~std::uint64_t{0}) || !allDigits(high, kLow14)) return -1;
+    const bool lineEnd = kCrLf ? (high >> 48) == 0x0A0D : ((high >> 48) & 0xFF) == kLf;
+    if (!lineEnd || !allDigits(low, ~std::uint64_t{0}) || !allDigits(high, kLow14)) return -1;
     const std::uint64_t shares =
         luhnShares(low - kOnes * '0') + luhnShares((high & kLow14) - (kOnes * '0' & kLow14));
     // Every partial sum stays below 127, so the multiply adds the bytes up
@@ -86,13 +80,13 @@ int checkOfDigitLine(const unsigned char* p, std::size_t& lineEnd) {
 
 // The line's fourteen digits, its check digit and its line end at `w`: 17
 // bytes for CR LF, 16 for LF.
-void storeCompletedDigitLine(const unsigned char* p, char check, std::size_t lineEnd, char* w) {
+template <bool kCrLf>
+void storeCompletedDigitLine(const unsigned char* p, char check, char* w) {
     storeWord(loadWord(p), w);
-    const std::uint64_t firstEndByte = lineEnd == 2 ? kCr : kLf;
     storeWord((loadWord(p + 8) & kLow14) | std::uint64_t{static_cast<unsigned char>(check)} << 48 |
-                  firstEndByte << 56,
+                  std::uint64_t{kCrLf ? kCr : kLf} << 56,
               w + 8);
-    if (lineEnd == 2) w[16] = '\n';
+    if constexpr (kCrLf) w[16] = '\n';
 }
 
 }  // namespace
@@ -181,12 +175,18 @@ const unsigned char* LineCompleter::takePlainImeiLines(const unsigned char* p,
         // The line of every ordinary file: fourteen digits and CR LF or LF,
         // checked and summed eight bytes at a time.
         if (end - p >= static_cast<std::ptrdiff_t>(kBody + 2)) {
-            std::size_t lineEnd = 0;
-            if (const int check = checkOfDigitLine(p, lineEnd); check >= 0) {
-                storeCompletedDigitLine(p, static_cast<char>(check), lineEnd, w);
-                w += kBody + 1 + lineEnd;
+            if (const int check = checkOfDigitLine<true>(p); check >= 0) {
+                storeCompletedDigitLine<true>(p, static_cast<char>(check), w);
+                w += kBody + 3;
                 ++lines_;
-                p += kBody + lineEnd;
+                p += kBody + 2;
+                continue;
+            }
+            if (const int check = checkOfDigitLine<false>(p); check >= 0) {
+                storeCompletedDigitLine<false>(p, static_cast<char>(check), w);
+                w += kBody + 2;
+                ++lines_;
+                p += kBody + 1;
                 continue;
             }
         }
