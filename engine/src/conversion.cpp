@@ -1,0 +1,322 @@
+#include "numbrook/conversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "output_buffer.h"
+#include "output_session.h"
+
+namespace numbrook {
+namespace {
+
+// Numbers longer than this are a bad length whatever they hold; only their
+// length is counted.
+constexpr std::size_t kLongestNumber = 19;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The 1-based place in `shown` (the number as it stands, hyphens included)
+// of the `index`-th character of the number without hyphens.
+std::uint32_t shownPosition(std::string_view shown, std::size_t index) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '-') continue;
+        if (seen++ == index) return static_cast<std::uint32_t>(i + 1);
+    }
+    return static_cast<std::uint32_t>(shown.size());
+}
+
+// The first character of `text` that `accepted` refuses, if any.
+template <typename Accepted>
+std::optional<std::size_t> firstRefused(std::string_view text, Accepted accepted) {
+    const auto it = std::find_if_not(text.begin(), text.end(), accepted);
+    if (it == text.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - text.begin());
+}
+
+std::size_t fail(ConvertProblem& problem, ConvertFault fault, std::uint32_t position = 0,
+                 char expected = '\0', bool hexadecimal = false) {
+    problem = {fault, position, expected, hexadecimal};
+    return 0;
+}
+
+std::size_t copyWithCheck(std::string_view text, char check, char* out) {
+    std::memcpy(out, text.data(), text.size());
+    if (check == '\0') return text.size();
+    out[text.size()] = check;
+    return text.size() + 1;
+}
+
+}  // namespace
+
+std::optional<NumberForm> numberFormNamed(QStringView name) {
+    if (name == u"decimal") return NumberForm::Decimal;
+    if (name == u"hex") return NumberForm::Hex;
+    if (name == u"pesn") return NumberForm::Pesn;
+    if (name == u"imei") return NumberForm::Imei;
+    return std::nullopt;
+}
+
+NumberConverter::NumberConverter(const ConvertOptions& options) : options_(options) {
+    if (options_.form == NumberForm::Pesn) pseudoEsn_ = std::make_unique<PseudoEsnMaker>();
+}
+
+NumberConverter::~NumberConverter() = default;
+
+std::size_t NumberConverter::convert(std::string_view number, char* out, ConvertProblem& problem) {
+    char plain[kLongestNumber];
+    std::string_view text = number;
+    if (std::memchr(number.data(), '-', number.size()) != nullptr) {
+        std::size_t length = 0;
+        for (const char c : number) {
+            if (c == '-') continue;
+            if (length < kLongestNumber) plain[length] = c;
+            ++length;
+        }
+        if (length > kLongestNumber)
+            return fail(problem, ConvertFault::BadLength, static_cast<std::uint32_t>(length));
+        text = std::string_view(plain, length);
+    }
+    const std::size_t n = options_.form == NumberForm::Imei ? fromImei(text, out, problem)
+                                                            : fromMeid(text, out, problem);
+    if (n == 0 && problem.fault == ConvertFault::BadCharacter && text.data() == plain)
+        problem.position = shownPosition(number, problem.position - 1);
+    return n;
+}
+
+std::size_t NumberConverter::fromMeid(std::string_view text, char* out, ConvertProblem& problem) {
+    MeidValue meid = 0;
+    switch (text.size()) {
+        case kMeidHexLength:
+        case kMeidHexLength + 1: {
+            const std::string_view body = text.substr(0, kMeidHexLength);
+            if (!meidFromHex(body, meid) ||
+                (text.size() > kMeidHexLength && !isHexDigit(text.back()))) {
+                const std::size_t bad = *firstRefused(text, isHexDigit);
+                return fail(problem, ConvertFault::BadCharacter,
+                            static_cast<std::uint32_t>(bad + 1), '\0', true);
+            }
+            if (text.size() > kMeidHexLength) {
+                const char check = meidCheckCharacter(body);
+                if (upper(text.back()) != check)
+                    return fail(problem, ConvertFault::WrongCheck, 0, check);
+            }
+            break;
+        }
+        case kMeidDecimalLength:
+        case kMeidDecimalLength + 1: {
+            const std::string_view digits = text.substr(0, kMeidDecimalLength);
+            if (const auto bad = firstRefused(text, isDigit))
+                return fail(problem, ConvertFault::BadCharacter,
+                            static_cast<std::uint32_t>(*bad + 1));
+            switch (meidFromDecimal(digits, meid)) {
+                case DecimalMeidStatus::Ok:
+                case DecimalMeidStatus::NotDecimal:  // digits were checked above
+                    break;
+                case DecimalMeidStatus::ManufacturerTooLarge:
+                    return fail(problem, ConvertFault::ManufacturerOutOfRange);
+                case DecimalMeidStatus::SerialTooLarge:
+                    return fail(problem, ConvertFault::SerialOutOfRange);
+            }
+            if (text.size() > kMeidDecimalLength) {
+                const char check = luhnCheckDigit(digits);
+                if (text.back() != check) return fail(problem, ConvertFault::WrongCheck, 0, check);
+            }
+            break;
+        }
+        default:
+            return fail(problem, ConvertFault::BadLength, static_cast<std::uint32_t>(text.size()));
+    }
+
+    switch (options_.form) {
+        case NumberForm::Decimal: {
+            char digits[kMeidDecimalLength];
+            writeMeidDecimal(meid, digits);
+            const std::string_view decimal(digits, kMeidDecimalLength);
+            const char check = options_.check ? luhnCheckDigit(decimal) : '\0';
+            return options_.grouped ? writeGroupedMeidDecimal(decimal, check, out)
+                                    : copyWithCheck(decimal, check, out);
+        }
+        case NumberForm::Hex: {
+            char characters[kMeidHexLength];
+            writeMeidHex(meid, characters);
+            const std::string_view hex(characters, kMeidHexLength);
+            const char check = options_.check ? meidCheckCharacter(hex) : '\0';
+            return options_.grouped ? writeGroupedMeidHex(hex, check, out)
+                                    : copyWithCheck(hex, check, out);
+        }
+        case NumberForm::Pesn:
+            writeEsn((*pseudoEsn_)(meid), out);
+            return 8;
+        case NumberForm::Imei:
+            break;
+    }
+    return 0;
+}
+
+std::size_t NumberConverter::fromImei(std::string_view text, char* out, ConvertProblem& problem) {
+    if (text.size() < 14 || text.size() > 16)
+        return fail(problem, ConvertFault::BadLength, static_cast<std::uint32_t>(text.size()));
+    if (const auto bad = firstRefused(text, isDigit))
+        return fail(problem, ConvertFault::BadCharacter, static_cast<std::uint32_t>(*bad + 1));
+    const std::string_view body = text.substr(0, 14);
+    const char check = luhnCheckDigit(body);
+    if (text.size() == 15 && text.back() != check)
+        return fail(problem, ConvertFault::WrongCheck, 0, check);
+    char imei[15];
+    copyWithCheck(body, check, imei);
+    const std::string_view complete(imei, 15);
+    return options_.grouped ? writeGroupedImei(complete, out) : copyWithCheck(complete, '\0', out);
+}
+
+QString describe(const ConvertProblem& problem, NumberForm form) {
+    const bool imei = form == NumberForm::Imei;
+    switch (problem.fault) {
+        case ConvertFault::BadLength:
+            return imei ? QStringLiteral(
+                              "bad length %1: an IMEI has 14 digits, 15 with its check "
+                              "digit, an IMEISV 16")
+                              .arg(problem.position)
+                        : QStringLiteral(
+                              "bad length %1: an MEID has 14 hexadecimal characters, 15 "
+                              "with its check character, or 18 decimal digits, 19 with "
+                              "its check digit")
+                              .arg(problem.position);
+        case ConvertFault::BadCharacter:
+            return QStringLiteral("bad character at position %1: expected %2")
+                .arg(problem.position)
+                .arg(problem.hexadecimal ? QStringLiteral("a hexadecimal digit")
+                                         : QStringLiteral("a decimal digit"));
+        case ConvertFault::WrongCheck:
+            return QStringLiteral("wrong check character, expected %1")
+                .arg(QLatin1Char(problem.expected));
+        case ConvertFault::ManufacturerOutOfRange:
+            return QStringLiteral("manufacturer code out of range: its 10 digits exceed %1")
+                .arg(kMaxManufacturerCode);
+        case ConvertFault::SerialOutOfRange:
+            return QStringLiteral("serial number out of range: its 8 digits exceed %1")
+                .arg(kMaxMeidSerial);
+    }
+    return {};
+}
+
+class ListConversion::Impl {
+public:
+    Impl(OutputTarget& output, const ConvertOptions& options, ConvertProblemReport report)
+        : target_(output),
+          session_(output),
+          converter_(options),
+          form_(options.form),
+          lineEnd_(options.lineEnd.substr(0, kMaxLineEnd)),
+          report_(std::move(report)) {}
+
+    std::optional<ConversionResult> open() {
+        if (auto failure = session_.open(Operation::Completion)) return failed(*failure);
+        out_.emplace(session_.device(), std::size_t{1} << 20, session_.observer());
+        writing_ = true;
+        return std::nullopt;
+    }
+
+    void add(std::string_view number, const QString& source, std::uint64_t line,
+             std::uint64_t field) {
+        char converted[kMaxConvertedLength + kMaxLineEnd];
+        ConvertProblem problem;
+        const std::size_t n = converter_.convert(number, converted, problem);
+        if (n == 0) {
+            ++result_.unconvertible;
+            if (report_) report_({source, line, field}, number, describe(problem, form_));
+            // A file that can no longer be committed need not be written.
+            if (target_.device() == nullptr && writing_) {
+                session_.cancel();
+                writing_ = false;
+            }
+            return;
+        }
+        ++result_.converted;
+        if (!writing_) return;
+        std::memcpy(converted + n, lineEnd_.data(), lineEnd_.size());
+        out_->append(std::string_view(converted, n + lineEnd_.size()));
+    }
+
+    std::optional<ConversionResult> addList(InputSource& input, const Progress& progress);
+
+    ConversionResult finish() {
+        // A file still being written has had no unconvertible number.
+        if (writing_) {
+            writing_ = false;
+            if (!out_->flush() || !session_.commit()) {
+                ConversionResult failure = failed(session_.writeFailure(Operation::Completion));
+                session_.cancel();
+                return failure;
+            }
+        }
+        result_.file = target_.name();
+        return result_;
+    }
+
+private:
+    static constexpr std::size_t kMaxLineEnd = 2;
+
+    ConversionResult failed(const RunResult& run) {
+        ConversionResult failure = result_;
+        failure.status = run.status;
+        failure.file = run.file;
+        failure.reason = run.reason;
+        return failure;
+    }
+
+    OutputTarget& target_;
+    detail::OutputSession session_;
+    std::optional<detail::OutputBuffer> out_;
+    NumberConverter converter_;
+    NumberForm form_;
+    std::string lineEnd_;
+    ConvertProblemReport report_;
+    ConversionResult result_;
+    bool writing_ = false;
+};
+
+std::optional<ConversionResult> ListConversion::Impl::addList(InputSource& input,
+                                                              const Progress& progress) {
+    (void)input;
+    (void)progress;
+    return std::nullopt;
+}
+
+ListConversion::ListConversion(OutputTarget& output, const ConvertOptions& options,
+                               ConvertProblemReport report)
+    : impl_(std::make_unique<Impl>(output, options, std::move(report))) {}
+
+ListConversion::~ListConversion() = default;
+
+std::optional<ConversionResult> ListConversion::open() {
+    return impl_->open();
+}
+
+void ListConversion::add(std::string_view number, const QString& source, std::uint64_t line,
+                         std::uint64_t field) {
+    impl_->add(number, source, line, field);
+}
+
+std::optional<ConversionResult> ListConversion::addList(InputSource& input,
+                                                        const Progress& progress) {
+    return impl_->addList(input, progress);
+}
+
+ConversionResult ListConversion::finish() {
+    return impl_->finish();
+}
+
+}  // namespace numbrook

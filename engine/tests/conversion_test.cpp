@@ -1,0 +1,246 @@
+#include "numbrook/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "numbrook/testing/gtest_files.h"
+
+namespace numbrook {
+namespace {
+
+using testing_support::readAll;
+using testing_support::writeFile;
+
+struct ConvertCase {
+    const char* name;
+    NumberForm form;
+    bool check;
+    bool grouped;
+    const char* number;
+    const char* converted;              // nullptr: not convertible
+    std::optional<ConvertFault> fault;  // when not convertible
+    std::uint32_t position = 0;
+    char expected = '\0';
+};
+
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+ConvertCase ok(const char* name, NumberForm form, bool check, bool grouped, const char* number,
+               const char* converted) {
+    return {name, form, check, grouped, number, converted, std::nullopt};
+}
+
+ConvertCase bad(const char* name, NumberForm form, const char* number, ConvertFault fault,
+                std::uint32_t position = 0, char expected = '\0') {
+    return {name, form, false, false, number, nullptr, fault, position, expected};
+}
+
+class ConvertTest : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertTest, ConvertsOrNamesTheFault) {
+    const ConvertCase& c = GetParam();
+    ConvertOptions options;
+    options.form = c.form;
+    options.check = c.check;
+    options.grouped = c.grouped;
+    NumberConverter converter(options);
+    char out[kMaxConvertedLength];
+    ConvertProblem problem;
+    const std::size_t n = converter.convert(c.number, out, problem);
+    if (c.converted != nullptr) {
+        EXPECT_EQ(std::string(out, n), c.converted);
+        return;
+    }
+    ASSERT_EQ(n, 0u) << std::string(out, n);
+    EXPECT_EQ(problem.fault, *c.fault);
+    EXPECT_EQ(problem.position, c.position);
+    EXPECT_EQ(problem.expected, c.expected);
+}
+
+using F = NumberForm;
+using E = ConvertFault;
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ConvertTest,
+    testing::Values(
+        // The published MEID in every form and from every input form.
+        ok("HexToDecimal", F::Decimal, false, false, "AF0123450ABCDE", "293608736500703710"),
+        ok("HexWithCheckToDecimal", F::Decimal, false, false, "AF0123450ABCDEC",
+           "293608736500703710"),
+        ok("LowerCaseToDecimal", F::Decimal, false, false, "af0123450abcdec", "293608736500703710"),
+        ok("DecimalWithCheckDigit", F::Decimal, true, false, "AF0123450ABCDE",
+           "2936087365007037100"),
+        ok("DecimalGrouped", F::Decimal, false, true, "AF0123450ABCDE", "29360 87365 0070 3710"),
+        ok("DecimalGroupedWithCheck", F::Decimal, true, true, "AF0123450ABCDE",
+           "29360 87365 0070 3710 0"),
+        ok("DecimalToDecimal", F::Decimal, false, false, "2936087365007037100",
+           "293608736500703710"),
+        ok("DecimalToHex", F::Hex, false, false, "293608736500703710", "AF0123450ABCDE"),
+        ok("DecimalWithCheckToHex", F::Hex, false, false, "2936087365007037100", "AF0123450ABCDE"),
+        ok("HexWithCheck", F::Hex, true, false, "293608736500703710", "AF0123450ABCDEC"),
+        ok("HexUpperCased", F::Hex, false, false, "af0123450abcde", "AF0123450ABCDE"),
+        ok("HexGrouped", F::Hex, false, true, "293608736500703710", "AF 01 23 45 0A BC DE"),
+        ok("HexGroupedWithCheck", F::Hex, true, true, "293608736500703710",
+           "AF 01 23 45 0A BC DE C"),
+        ok("PesnFromHex", F::Pesn, false, false, "AF0123450ABCDE", "8016B128"),
+        ok("PesnFromDecimal", F::Pesn, false, false, "293608736500703710", "8016B128"),
+        ok("PesnFromHexWithCheck", F::Pesn, false, false, "af0123450abcdeC", "8016B128"),
+        ok("HyphensIgnored", F::Decimal, false, false, "AF-0123450-ABCDE-C", "293608736500703710"),
+        ok("ImeiFromImeisv", F::Imei, false, false, "3520990017614823", "352099001761481"),
+        ok("ImeiFromGroupedImeisv", F::Imei, false, false, "35-209900-176148-23",
+           "352099001761481"),
+        ok("ImeiFromBody", F::Imei, false, false, "35209900176148", "352099001761481"),
+        ok("ImeiFromImei", F::Imei, false, false, "352099001761481", "352099001761481"),
+        ok("ImeiGrouped", F::Imei, false, true, "3520990017614823", "35-209900-176148-1"),
+        ok("ImeiCheckChangesNothing", F::Imei, true, false, "35209900176148", "352099001761481"),
+        // What cannot be converted.
+        bad("WrongHexCheck", F::Decimal, "AF0123450ABCDE0", E::WrongCheck, 0, 'C'),
+        bad("WrongDecimalCheck", F::Hex, "2936087365007037101", E::WrongCheck, 0, '0'),
+        bad("WrongImeiCheck", F::Imei, "352099001761482", E::WrongCheck, 0, '1'),
+        bad("GroupingExampleWithWrongCheck", F::Imei, "35-686800-004141-2", E::WrongCheck, 0, '8'),
+        bad("MeidTooShort", F::Decimal, "AF0123450ABCD", E::BadLength, 13),
+        bad("MeidSixteen", F::Pesn, "AF0123450ABCDEC0", E::BadLength, 16),
+        bad("MeidFarTooLong", F::Hex, "12345678901234567890123", E::BadLength, 23),
+        bad("LengthWithoutHyphens", F::Decimal, "AF-0123-450AB", E::BadLength, 11),
+        bad("Empty", F::Decimal, "", E::BadLength, 0),
+        bad("OnlyHyphens", F::Imei, "---", E::BadLength, 0),
+        bad("HexBadCharacter", F::Decimal, "AF0123450ABCDG", E::BadCharacter, 14),
+        bad("HexBadCheckCharacter", F::Decimal, "AF0123450ABCDEG", E::BadCharacter, 15),
+        bad("PositionCountsHyphens", F::Decimal, "AF-01234G0ABCDE", E::BadCharacter, 9),
+        bad("DecimalFormWithLetter", F::Hex, "29360873650070371A", E::BadCharacter, 18),
+        bad("ManufacturerOutOfRange", F::Hex, "429496729600000000", E::ManufacturerOutOfRange),
+        bad("SerialOutOfRange", F::Pesn, "000000000016777216", E::SerialOutOfRange),
+        bad("ImeiTooShort", F::Imei, "3520990017614", E::BadLength, 13),
+        bad("ImeiTooLong", F::Imei, "35209900176148231", E::BadLength, 17),
+        bad("ImeiHexLetter", F::Imei, "3520990017614A", E::BadCharacter, 14),
+        bad("ImeiFullWidthDigit", F::Imei, "35209900176\xEF\xBC\x91", E::BadCharacter, 12)),
+    [](const testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
+
+TEST(ConvertMessageTest, SaysWhatWouldBeRight) {
+    EXPECT_EQ(describe({ConvertFault::WrongCheck, 0, 'C'}, NumberForm::Decimal),
+              QStringLiteral("wrong check character, expected C"));
+    EXPECT_EQ(describe({ConvertFault::BadCharacter, 14, '\0', true}, NumberForm::Hex),
+              QStringLiteral("bad character at position 14: expected a hexadecimal digit"));
+    EXPECT_EQ(describe({ConvertFault::SerialOutOfRange}, NumberForm::Pesn),
+              QStringLiteral("serial number out of range: its 8 digits exceed 16777215"));
+    EXPECT_TRUE(describe({ConvertFault::BadLength, 13}, NumberForm::Imei)
+                    .startsWith(QStringLiteral("bad length 13: an IMEI has 14 digits")));
+}
+
+struct Reported {
+    QString source;
+    std::uint64_t line;
+    std::uint64_t field;
+    std::string number;
+    QString message;
+};
+
+class ListConversionTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Converts `numbers` (each on a line of its own) into `output`.
+    ConversionResult run(OutputTarget& output, const std::vector<std::string>& numbers,
+                         ConvertOptions options = {}) {
+        ListConversion conversion(
+            output, options,
+            [this](const NumberPlace& place, std::string_view number, const QString& message) {
+                reported.push_back(
+                    {place.source, place.line, place.field, std::string(number), message});
+            });
+        if (auto failure = conversion.open()) return *failure;
+        std::uint64_t line = 0;
+        for (const std::string& number : numbers)
+            conversion.add(number, QStringLiteral("list.txt"), ++line, 1);
+        return conversion.finish();
+    }
+
+    QTemporaryDir dir;
+    std::vector<Reported> reported;
+};
+
+TEST_F(ListConversionTest, WritesOneLinePerNumberInOrder) {
+    OutputTarget output = OutputTarget::file(path("out.txt"));
+    ConvertOptions options;
+    options.lineEnd = "\r\n";
+    const ConversionResult result =
+        run(output, {"AF0123450ABCDE", "A0000000002329", "FFFFFFFFFFFFFFE"}, options);
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.converted, 3u);
+    EXPECT_EQ(readAll(path("out.txt")),
+              "293608736500703710\r\n268435456000009001\r\n429496729516777215\r\n");
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(ListConversionTest, AnUnconvertibleNumberKeepsTheEarlierFile) {
+    writeFile(path("out.txt"), "earlier list\r\n");
+    OutputTarget output = OutputTarget::file(path("out.txt"));
+    const ConversionResult result =
+        run(output, {"AF0123450ABCDE", "AF0123450ABCDE0", "A0000000002329", "XYZ"});
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.status, RunStatus::Completed);
+    EXPECT_EQ(result.converted, 2u);
+    EXPECT_EQ(result.unconvertible, 2u);
+    EXPECT_EQ(readAll(path("out.txt")), "earlier list\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")})
+        << "no temporary file is left";
+    ASSERT_EQ(reported.size(), 2u) << "every unconvertible number is reported, not only the first";
+    EXPECT_EQ(reported[0].line, 2u);
+    EXPECT_EQ(reported[0].number, "AF0123450ABCDE0");
+    EXPECT_EQ(reported[0].message, QStringLiteral("wrong check character, expected C"));
+    EXPECT_EQ(reported[1].line, 4u);
+    EXPECT_EQ(reported[1].source, QStringLiteral("list.txt"));
+}
+
+TEST_F(ListConversionTest, NoFileIsCreatedWhenANumberFails) {
+    OutputTarget output = OutputTarget::file(path("new.txt"));
+    const ConversionResult result = run(output, {"AF0123450ABCDE", "1"});
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_FALSE(QFile::exists(path("new.txt")));
+}
+
+TEST_F(ListConversionTest, ADeviceGetsEveryConvertedNumber) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    OutputTarget output = OutputTarget::device(buffer, QStringLiteral("standard output"));
+    ConvertOptions options;
+    options.form = NumberForm::Pesn;
+    const ConversionResult result =
+        run(output, {"AF0123450ABCDE", "bad", "A0000000002329"}, options);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(buffer.data(), "8016B128\n8051F1AB\n");
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST_F(ListConversionTest, AnUnwritableFileIsAWriteFailure) {
+    OutputTarget output = OutputTarget::file(path("missing/out.txt"));
+    const ConversionResult result = run(output, {"AF0123450ABCDE"});
+    EXPECT_EQ(result.status, RunStatus::WriteFailed);
+    EXPECT_FALSE(result.reason.isEmpty());
+}
+
+TEST_F(ListConversionTest, TheObserverSeesTheCommittedBytes) {
+    OutputTarget output = OutputTarget::file(path("out.txt"));
+    QByteArray seen;
+    output.observeBytes([&](std::string_view bytes) {
+        seen.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    });
+    ConvertOptions options;
+    options.form = NumberForm::Hex;
+    options.check = true;
+    ASSERT_TRUE(run(output, {"293608736500703710", "268435456000009001"}, options).succeeded());
+    EXPECT_EQ(seen, "AF0123450ABCDEC\nA00000000023299\n");
+    EXPECT_EQ(readAll(path("out.txt")), seen);
+}
+
+}  // namespace
+}  // namespace numbrook
