@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "output_buffer.h"
 #include "output_session.h"
@@ -58,6 +60,86 @@ std::size_t copyWithCheck(std::string_view text, char check, char* out) {
     out[text.size()] = check;
     return text.size() + 1;
 }
+
+// The numbers of one batch, their texts copied out of the reader's block.
+struct BatchEntry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint64_t line;
+    std::uint32_t field;
+    std::uint64_t cutLength;  // a token cut by the reader: its whole length without hyphens
+};
+
+class Batch {
+public:
+    void clear() {
+        bytes_.clear();
+        entries_.clear();
+    }
+    std::size_t count() const { return entries_.size(); }
+    void add(const ListToken& token) {
+        std::uint64_t cutLength = 0;
+        if (token.cutBytes != 0) {
+            const auto hyphens = std::count(token.text.begin(), token.text.end(), '-');
+            cutLength = token.text.size() - static_cast<std::uint64_t>(hyphens) + token.cutBytes -
+                        token.cutHyphens;
+        }
+        entries_.push_back({static_cast<std::uint32_t>(bytes_.size()),
+                            static_cast<std::uint32_t>(token.text.size()), token.line, token.field,
+                            cutLength});
+        bytes_.append(token.text);
+    }
+    const BatchEntry& entry(std::size_t i) const { return entries_[i]; }
+    std::string_view text(std::size_t i) const {
+        return std::string_view(bytes_).substr(entries_[i].offset, entries_[i].length);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<BatchEntry> entries_;
+};
+
+// One thread's share of a batch: its converted lines and its problems.
+struct BatchHalf {
+    void convert(const Batch& batch, std::size_t from, std::size_t to, NumberConverter& converter,
+                 std::string_view lineEnd) {
+        problems.clear();
+        converted = 0;
+        const std::size_t room = (to - from) * (kMaxConvertedLength + lineEnd.size());
+        if (capacity < room) {
+            bytes = std::make_unique<char[]>(room);
+            capacity = room;
+        }
+        char* out = bytes.get();
+        for (std::size_t i = from; i < to; ++i) {
+            ConvertProblem problem;
+            const BatchEntry& entry = batch.entry(i);
+            if (entry.cutLength != 0) {
+                problem.position = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(entry.cutLength, UINT32_MAX));
+                problems.emplace_back(i, problem);
+                continue;
+            }
+            const std::size_t n = converter.convert(batch.text(i), out, problem);
+            if (n == 0) {
+                problems.emplace_back(i, problem);
+                continue;
+            }
+            out += n;
+            std::memcpy(out, lineEnd.data(), lineEnd.size());
+            out += lineEnd.size();
+            ++converted;
+        }
+        size = static_cast<std::size_t>(out - bytes.get());
+    }
+    std::string_view output() const { return {bytes.get(), size}; }
+
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+    std::uint64_t converted = 0;
+    std::vector<std::pair<std::size_t, ConvertProblem>> problems;
+};
 
 }  // namespace
 
@@ -217,6 +299,7 @@ public:
     Impl(OutputTarget& output, const ConvertOptions& options, ConvertProblemReport report)
         : target_(output),
           session_(output),
+          options_(options),
           converter_(options),
           form_(options.form),
           lineEnd_(options.lineEnd.substr(0, kMaxLineEnd)),
@@ -250,7 +333,8 @@ public:
         out_->append(std::string_view(converted, n + lineEnd_.size()));
     }
 
-    std::optional<ConversionResult> addList(InputSource& input, const Progress& progress);
+    std::optional<ConversionResult> addList(ListReader& reader, const QString& source,
+                                            const Progress& progress);
 
     ConversionResult finish() {
         // A file still being written has had no unconvertible number.
@@ -268,6 +352,9 @@ public:
 
 private:
     static constexpr std::size_t kMaxLineEnd = 2;
+    static constexpr std::size_t kBatchNumbers = std::size_t{1} << 16;
+
+    void convertBatch(const QString& source);
 
     ConversionResult failed(const RunResult& run) {
         ConversionResult failure = result_;
@@ -280,7 +367,11 @@ private:
     OutputTarget& target_;
     detail::OutputSession session_;
     std::optional<detail::OutputBuffer> out_;
+    ConvertOptions options_;
     NumberConverter converter_;
+    std::unique_ptr<NumberConverter> secondConverter_;
+    Batch batch_;
+    BatchHalf halves_[2];
     NumberForm form_;
     std::string lineEnd_;
     ConvertProblemReport report_;
@@ -288,11 +379,59 @@ private:
     bool writing_ = false;
 };
 
-std::optional<ConversionResult> ListConversion::Impl::addList(InputSource& input,
+std::optional<ConversionResult> ListConversion::Impl::addList(ListReader& reader,
+                                                              const QString& source,
                                                               const Progress& progress) {
-    (void)input;
-    (void)progress;
+    ListToken token;
+    const std::uint64_t total = reader.size().value_or(0);
+    for (;;) {
+        batch_.clear();
+        while (batch_.count() < kBatchNumbers && reader.next(token)) batch_.add(token);
+        if (batch_.count() == 0) break;
+        convertBatch(source);
+        if (progress) progress(reader.bytesRead(), total);
+    }
+    if (const auto& error = reader.error()) {
+        if (writing_) session_.cancel();
+        writing_ = false;
+        ConversionResult failure = result_;
+        failure.status = RunStatus::ReadFailed;
+        failure.file = error->file;
+        failure.reason = error->reason;
+        return failure;
+    }
     return std::nullopt;
+}
+
+void ListConversion::Impl::convertBatch(const QString& source) {
+    const std::size_t count = batch_.count();
+    // A small batch is not worth a thread.
+    const std::size_t split = count < kBatchNumbers / 8 ? count : count / 2;
+    if (!secondConverter_ && split < count)
+        secondConverter_ = std::make_unique<NumberConverter>(options_);
+    std::thread second;
+    if (split < count)
+        second = std::thread(
+            [&] { halves_[1].convert(batch_, split, count, *secondConverter_, lineEnd_); });
+    halves_[0].convert(batch_, 0, split, converter_, lineEnd_);
+    if (second.joinable()) second.join();
+
+    for (const BatchHalf& half : {std::cref(halves_[0]), std::cref(halves_[1])}) {
+        result_.converted += half.converted;
+        for (const auto& [index, problem] : half.problems) {
+            ++result_.unconvertible;
+            const BatchEntry& entry = batch_.entry(index);
+            if (report_)
+                report_({source, entry.line, entry.field}, batch_.text(index),
+                        describe(problem, form_));
+            if (target_.device() == nullptr && writing_) {
+                session_.cancel();
+                writing_ = false;
+            }
+        }
+        if (writing_) out_->append(half.output());
+        if (split == count) break;
+    }
 }
 
 ListConversion::ListConversion(OutputTarget& output, const ConvertOptions& options,
@@ -310,9 +449,9 @@ void ListConversion::add(std::string_view number, const QString& source, std::ui
     impl_->add(number, source, line, field);
 }
 
-std::optional<ConversionResult> ListConversion::addList(InputSource& input,
+std::optional<ConversionResult> ListConversion::addList(ListReader& reader, const QString& source,
                                                         const Progress& progress) {
-    return impl_->addList(input, progress);
+    return impl_->addList(reader, source, progress);
 }
 
 ConversionResult ListConversion::finish() {

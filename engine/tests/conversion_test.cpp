@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,124 @@ TEST_F(ListConversionTest, TheObserverSeesTheCommittedBytes) {
     ASSERT_TRUE(run(output, {"293608736500703710", "268435456000009001"}, options).succeeded());
     EXPECT_EQ(seen, "AF0123450ABCDEC\nA00000000023299\n");
     EXPECT_EQ(readAll(path("out.txt")), seen);
+}
+
+// Lists long enough to be converted on two threads, with unconvertible
+// numbers in both halves of a batch: the output and the reports keep the
+// input's order, and match converting the numbers one by one.
+class ListFileConversionTest : public ListConversionTest,
+                               public testing::WithParamInterface<NumberForm> {};
+
+TEST_P(ListFileConversionTest, MatchesConvertingOneByOne) {
+    QByteArray list;
+    std::vector<std::string> numbers;
+    std::mt19937_64 rng(15);
+    const char* separators[] = {" ", "\t", ",", ";", "\r\n", "\n", "\r"};
+    for (int i = 0; i < 150000; ++i) {
+        std::string number(kMeidHexLength, '0');
+        writeMeidHex(rng() & ((MeidValue{1} << 56) - 1), number.data());
+        if (i % 3 == 0) number += meidCheckCharacter(number);
+        if (i % 40000 == 7) number = "BAD" + std::to_string(i);
+        if (i % 50000 == 11) number = number.substr(0, 2) + "-" + number.substr(2);
+        numbers.push_back(number);
+        list += QByteArray::fromStdString(number) + separators[rng() % 7];
+    }
+    writeFile(path("list.txt"), list);
+
+    ConvertOptions options;
+    options.form = GetParam();
+    NumberConverter single(options);
+    QByteArray expected;
+    std::vector<std::string> expectedReports;
+    for (const std::string& number : numbers) {
+        char out[kMaxConvertedLength];
+        ConvertProblem problem;
+        const std::size_t n = single.convert(number, out, problem);
+        if (n == 0)
+            expectedReports.push_back(number);
+        else
+            expected += QByteArray(out, static_cast<qsizetype>(n)) + '\n';
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    OutputTarget output = OutputTarget::device(buffer, QStringLiteral("standard output"));
+    ListConversion conversion(
+        output, options,
+        [this](const NumberPlace& place, std::string_view number, const QString& message) {
+            reported.push_back(
+                {place.source, place.line, place.field, std::string(number), message});
+        });
+    ASSERT_FALSE(conversion.open());
+    ListReader reader(path("list.txt"), 4096);
+    ASSERT_FALSE(reader.open());
+    std::uint64_t lastDone = 0;
+    const auto failure = conversion.addList(
+        reader, QStringLiteral("list.txt"), [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_GE(done, lastDone);
+            EXPECT_EQ(total, static_cast<std::uint64_t>(list.size()));
+            lastDone = done;
+        });
+    ASSERT_FALSE(failure);
+    const ConversionResult result = conversion.finish();
+    EXPECT_EQ(result.converted + result.unconvertible, numbers.size());
+    EXPECT_EQ(buffer.data(), expected);
+    ASSERT_EQ(reported.size(), expectedReports.size());
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        EXPECT_EQ(reported[i].number, expectedReports[i]);
+    EXPECT_EQ(lastDone, static_cast<std::uint64_t>(list.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ListFileConversionTest,
+                         testing::Values(NumberForm::Decimal, NumberForm::Pesn),
+                         [](const testing::TestParamInfo<NumberForm>& info) {
+                             return std::string(info.param == NumberForm::Pesn ? "Pesn"
+                                                                               : "Decimal");
+                         });
+
+TEST_F(ListConversionTest, ReportsTheLineAndFieldOfAListNumber) {
+    writeFile(path("list.txt"),
+              "\xEF\xBB\xBF"
+              "AF0123450ABCDEC \r\n\r\nA0000000002329,AF0123450ABCDE0,\r\n");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    OutputTarget output = OutputTarget::device(buffer, QStringLiteral("standard output"));
+    ListConversion conversion(
+        output, {},
+        [this](const NumberPlace& place, std::string_view number, const QString& message) {
+            reported.push_back(
+                {place.source, place.line, place.field, std::string(number), message});
+        });
+    ASSERT_FALSE(conversion.open());
+    ListReader reader(path("list.txt"));
+    ASSERT_FALSE(reader.open());
+    ASSERT_FALSE(conversion.addList(reader, QStringLiteral("list.txt")));
+    EXPECT_FALSE(conversion.finish().succeeded());
+    EXPECT_EQ(buffer.data(), "293608736500703710\n268435456000009001\n");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].line, 3u);
+    EXPECT_EQ(reported[0].field, 2u);
+    EXPECT_EQ(reported[0].number, "AF0123450ABCDE0");
+}
+
+TEST_F(ListConversionTest, ATokenCutByTheReaderIsABadLength) {
+    writeFile(path("list.txt"), QByteArray(300, '1') + QByteArray(100, '-') + "\n");
+    OutputTarget output = OutputTarget::file(path("out.txt"));
+    ListConversion conversion(
+        output, {},
+        [this](const NumberPlace& place, std::string_view number, const QString& message) {
+            reported.push_back(
+                {place.source, place.line, place.field, std::string(number), message});
+        });
+    ASSERT_FALSE(conversion.open());
+    ListReader reader(path("list.txt"));
+    ASSERT_FALSE(reader.open());
+    ASSERT_FALSE(conversion.addList(reader, QStringLiteral("list.txt")));
+    EXPECT_FALSE(conversion.finish().succeeded());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].message.startsWith(QStringLiteral("bad length 300:")))
+        << reported[0].message.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.txt")));
 }
 
 }  // namespace

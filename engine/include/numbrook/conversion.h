@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "numbrook/core.h"
+#include "numbrook/list_reader.h"
 #include "numbrook/number_forms.h"
 
 namespace numbrook {
@@ -120,9 +121,11 @@ public:
     void add(std::string_view number, const QString& source, std::uint64_t line,
              std::uint64_t field);
 
-    // Converts every number of a list, read as it streams; on a read
-    // failure, the result to report (nothing is committed then).
-    [[nodiscard]] std::optional<ConversionResult> addList(InputSource& input,
+    // Converts every number of an opened list as it streams, numbers
+    // reported under `source`. Long lists are converted on two threads, in
+    // batches whose output keeps the input's order. On a read failure, the
+    // result to report (nothing is committed then).
+    [[nodiscard]] std::optional<ConversionResult> addList(ListReader& reader, const QString& source,
                                                           const Progress& progress = {});
 
     // Ends the run: commits a file output when nothing went wrong.
