@@ -173,8 +173,10 @@ std::size_t NumberConverter::convert(std::string_view number, char* out, Convert
     }
     const std::size_t n = options_.form == NumberForm::Imei ? fromImei(text, out, problem)
                                                             : fromMeid(text, out, problem);
-    if (n == 0 && problem.fault == ConvertFault::BadCharacter && text.data() == plain)
-        problem.position = shownPosition(number, problem.position - 1);
+    if (n == 0 && problem.fault == ConvertFault::BadCharacter) {
+        problem.found = text[problem.position - 1];
+        if (text.data() == plain) problem.position = shownPosition(number, problem.position - 1);
+    }
     return n;
 }
 
@@ -193,7 +195,7 @@ std::size_t NumberConverter::fromMeid(std::string_view text, char* out, ConvertP
             if (text.size() > kMeidHexLength) {
                 const char check = meidCheckCharacter(body);
                 if (upper(text.back()) != check)
-                    return fail(problem, ConvertFault::WrongCheck, 0, check);
+                    return fail(problem, ConvertFault::WrongCheck, 0, check, true);
             }
             break;
         }
@@ -264,32 +266,36 @@ std::size_t NumberConverter::fromImei(std::string_view text, char* out, ConvertP
 }
 
 QString describe(const ConvertProblem& problem, NumberForm form) {
-    const bool imei = form == NumberForm::Imei;
     switch (problem.fault) {
         case ConvertFault::BadLength:
-            return imei ? QStringLiteral(
-                              "bad length %1: an IMEI has 14 digits, 15 with its check "
-                              "digit, an IMEISV 16")
-                              .arg(problem.position)
-                        : QStringLiteral(
-                              "bad length %1: an MEID has 14 hexadecimal characters, 15 "
-                              "with its check character, or 18 decimal digits, 19 with "
-                              "its check digit")
-                              .arg(problem.position);
-        case ConvertFault::BadCharacter:
-            return QStringLiteral("bad character at position %1: expected %2")
+            return QStringLiteral("bad length %1, expected %2")
+                .arg(problem.position)
+                .arg(form == NumberForm::Imei
+                         ? QStringLiteral("14, 15 or 16 digits")
+                         : QStringLiteral("14 or 15 hexadecimal characters or 18 or 19 digits"));
+        case ConvertFault::BadCharacter: {
+            const auto c = static_cast<unsigned char>(problem.found);
+            const QString shown =
+                c > 0x20 && c < 0x7F
+                    ? QStringLiteral("'%1'").arg(QLatin1Char(problem.found))
+                    : QStringLiteral("\\x") +
+                          QString::number(c, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            return QStringLiteral("bad character %1 at position %2, expected %3")
+                .arg(shown)
                 .arg(problem.position)
                 .arg(problem.hexadecimal ? QStringLiteral("a hexadecimal digit")
                                          : QStringLiteral("a decimal digit"));
+        }
         case ConvertFault::WrongCheck:
-            return QStringLiteral("wrong check character, expected %1")
+            return QStringLiteral("wrong %1, expected %2")
+                .arg(problem.hexadecimal ? QStringLiteral("check character")
+                                         : QStringLiteral("check digit"))
                 .arg(QLatin1Char(problem.expected));
         case ConvertFault::ManufacturerOutOfRange:
-            return QStringLiteral("manufacturer code out of range: its 10 digits exceed %1")
+            return QStringLiteral("manufacturer code out of range, at most %1")
                 .arg(kMaxManufacturerCode);
         case ConvertFault::SerialOutOfRange:
-            return QStringLiteral("serial number out of range: its 8 digits exceed %1")
-                .arg(kMaxMeidSerial);
+            return QStringLiteral("serial number out of range, at most %1").arg(kMaxMeidSerial);
     }
     return {};
 }

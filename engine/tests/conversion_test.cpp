@@ -125,16 +125,51 @@ INSTANTIATE_TEST_SUITE_P(
         bad("ImeiFullWidthDigit", F::Imei, "35209900176\xEF\xBC\x91", E::BadCharacter, 12)),
     [](const testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
 
-TEST(ConvertMessageTest, SaysWhatWouldBeRight) {
-    EXPECT_EQ(describe({ConvertFault::WrongCheck, 0, 'C'}, NumberForm::Decimal),
-              QStringLiteral("wrong check character, expected C"));
-    EXPECT_EQ(describe({ConvertFault::BadCharacter, 14, '\0', true}, NumberForm::Hex),
-              QStringLiteral("bad character at position 14: expected a hexadecimal digit"));
-    EXPECT_EQ(describe({ConvertFault::SerialOutOfRange}, NumberForm::Pesn),
-              QStringLiteral("serial number out of range: its 8 digits exceed 16777215"));
-    EXPECT_TRUE(describe({ConvertFault::BadLength, 13}, NumberForm::Imei)
-                    .startsWith(QStringLiteral("bad length 13: an IMEI has 14 digits")));
+struct MessageCase {
+    const char* name;
+    NumberForm form;
+    const char* number;
+    const char* message;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class ConvertMessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(ConvertMessageTest, SaysWhatWouldBeRight) {
+    ConvertOptions options;
+    options.form = GetParam().form;
+    NumberConverter converter(options);
+    char out[kMaxConvertedLength];
+    ConvertProblem problem;
+    ASSERT_EQ(converter.convert(GetParam().number, out, problem), 0u);
+    EXPECT_EQ(describe(problem, GetParam().form), QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConvertMessageTest,
+    testing::Values(
+        MessageCase{"WrongCheckCharacter", F::Decimal, "AF0123450ABCDE0",
+                    "wrong check character, expected C"},
+        MessageCase{"WrongCheckDigit", F::Hex, "2936087365007037101",
+                    "wrong check digit, expected 0"},
+        MessageCase{"WrongImeiCheckDigit", F::Imei, "35-686800-004141-2",
+                    "wrong check digit, expected 8"},
+        MessageCase{"BadLengthMeid", F::Pesn, "AF0123450ABCD",
+                    "bad length 13, expected 14 or 15 hexadecimal characters or 18 or 19 digits"},
+        MessageCase{"BadLengthImei", F::Imei, "35-209900-176148-231",
+                    "bad length 17, expected 14, 15 or 16 digits"},
+        MessageCase{"BadCharacter", F::Hex, "AF-0123450ABCDG",
+                    "bad character 'G' at position 15, expected a hexadecimal digit"},
+        MessageCase{"UnprintableCharacter", F::Imei, "3520990017614\r",
+                    "bad character \\x0D at position 14, expected a decimal digit"},
+        MessageCase{"Manufacturer", F::Hex, "429496729600000000",
+                    "manufacturer code out of range, at most 4294967295"},
+        MessageCase{"Serial", F::Pesn, "000000000016777216",
+                    "serial number out of range, at most 16777215"}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 struct Reported {
     QString source;
@@ -356,7 +391,7 @@ TEST_F(ListConversionTest, ATokenCutByTheReaderIsABadLength) {
     ASSERT_FALSE(conversion.addList(reader, QStringLiteral("list.txt")));
     EXPECT_FALSE(conversion.finish().succeeded());
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_TRUE(reported[0].message.startsWith(QStringLiteral("bad length 300:")))
+    EXPECT_TRUE(reported[0].message.startsWith(QStringLiteral("bad length 300,")))
         << reported[0].message.toStdString();
     EXPECT_FALSE(QFile::exists(path("out.txt")));
 }

@@ -47,7 +47,10 @@ struct ConvertProblem {
     ConvertFault fault = ConvertFault::BadLength;
     std::uint32_t position = 0;  // BadLength: the length; BadCharacter: the position
     char expected = '\0';        // WrongCheck: the right check character
-    bool hexadecimal = false;    // BadCharacter: a hexadecimal digit was expected
+    // BadCharacter: a hexadecimal digit was expected; WrongCheck: the
+    // base-16 check character, not the decimal Luhn digit.
+    bool hexadecimal = false;
+    char found = '\0';  // BadCharacter: the byte found there
 };
 
 // Longest converted number: a grouped form with its check character.
