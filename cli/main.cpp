@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "convert_command.h"
 #include "driver_io.h"
 #include "numbrook/check_digit.h"
 #include "numbrook/code_page.h"
 #include "numbrook/core.h"
+#include "output_digest.h"
 
 using namespace numbrook;
 using namespace numbrook::cli;
@@ -23,8 +25,11 @@ const char kUsage[] =
     "Usage:\n"
     "  numbrook-cli generate --out FILE [--start TEXT] [--count TEXT] [--step TEXT] [--down]\n"
     "                        [--copies TEXT] [--columns TEXT] [--shuffle] [--meid] [--progress]\n"
-    "  numbrook-cli complete --in FILE --out FILE [--meid] [--progress]\n"
+    "                        [--md5]\n"
+    "  numbrook-cli complete --in FILE --out FILE [--meid] [--progress] [--md5]\n"
     "  numbrook-cli check [--meid] TEXT\n"
+    "  numbrook-cli convert --to FORM [--check] [--grouped] [--out FILE [--md5]]\n"
+    "                       (--in FILE | TEXT...)\n"
     "  numbrook-cli --help\n"
     "  numbrook-cli --version\n"
     "\n"
@@ -46,9 +51,12 @@ const char kUsage[] =
     "           (--in and --out may name the same file)\n"
     "check      print the check character of TEXT (an empty line when it is shorter\n"
     "           than 14 characters)\n"
+    "convert    write every number in another form: decimal, hex, pesn or imei\n"
+    "           (see 'numbrook-cli convert --help')\n"
     "\n"
     "  --meid           MEID mode (hexadecimal) instead of IMEI mode (decimal)\n"
     "  --progress       report progress on standard error\n"
+    "  --md5            also write FILE.md5, the list's digest in the md5sum format\n"
     "  --               ends the options, so TEXT may begin with \"-\"\n"
     "\n"
     "Messages are printed on standard output, errors on standard error.\n"
@@ -69,6 +77,7 @@ QCommandLineOption valueOption(const QString& name, const QString& valueName) {
 QList<Command> commands() {
     const auto meid = QCommandLineOption(QStringLiteral("meid"));
     const auto progress = QCommandLineOption(QStringLiteral("progress"));
+    const auto md5 = QCommandLineOption(QStringLiteral("md5"));
     const auto out = valueOption(QStringLiteral("out"), QStringLiteral("FILE"));
     return {
         {QStringLiteral("generate"),
@@ -78,11 +87,11 @@ QList<Command> commands() {
           QCommandLineOption(QStringLiteral("down")),
           valueOption(QStringLiteral("copies"), QStringLiteral("TEXT")),
           valueOption(QStringLiteral("columns"), QStringLiteral("TEXT")),
-          QCommandLineOption(QStringLiteral("shuffle")), meid, progress},
+          QCommandLineOption(QStringLiteral("shuffle")), meid, progress, md5},
          {QStringLiteral("out")},
          false},
         {QStringLiteral("complete"),
-         {valueOption(QStringLiteral("in"), QStringLiteral("FILE")), out, meid, progress},
+         {valueOption(QStringLiteral("in"), QStringLiteral("FILE")), out, meid, progress, md5},
          {QStringLiteral("in"), QStringLiteral("out")},
          false},
         {QStringLiteral("check"), {meid}, {}, true},
@@ -112,6 +121,8 @@ int main(int argc, char* argv[]) {
         std::puts("numbrook-cli " NUMBROOK_VERSION);
         return kExitOk;
     }
+
+    if (commandName == QStringLiteral("convert")) return runConvert(arguments);
 
     const QList<Command> all = commands();
     const auto command = std::find_if(all.begin(), all.end(),
@@ -158,13 +169,17 @@ int main(int argc, char* argv[]) {
         texts.shuffle = parser.isSet(QStringLiteral("shuffle"));
         texts.mode = mode;
         OutputTarget output = OutputTarget::file(parser.value(QStringLiteral("out")));
+        OutputDigest digest(output, parser.isSet(QStringLiteral("md5")));
         ShuffleRng rng;
-        return finish(generate(readGenerateSettings(texts), output, rng, progress));
+        const RunResult result = generate(readGenerateSettings(texts), output, rng, progress);
+        return digest.finish(result.succeeded(), finish(result));
     }
     if (command->name == QStringLiteral("complete")) {
         InputSource input = InputSource::file(parser.value(QStringLiteral("in")));
         OutputTarget output = OutputTarget::file(parser.value(QStringLiteral("out")));
-        return finish(complete(input, output, mode, progress));
+        OutputDigest digest(output, parser.isSet(QStringLiteral("md5")));
+        const RunResult result = complete(input, output, mode, progress);
+        return digest.finish(result.succeeded(), finish(result));
     }
 
     const std::string body = codepage::fromUnicode(positional.first());
