@@ -10,6 +10,7 @@
 #include "numbrook/check_digit.h"
 #include "numbrook/code_page.h"
 #include "numbrook/core.h"
+#include "verify_command.h"
 
 using namespace numbrook;
 using namespace numbrook::cli;
@@ -25,6 +26,7 @@ const char kUsage[] =
     "                        [--copies TEXT] [--columns TEXT] [--shuffle] [--meid] [--progress]\n"
     "  numbrook-cli complete --in FILE --out FILE [--meid] [--progress]\n"
     "  numbrook-cli check [--meid] TEXT\n"
+    "  numbrook-cli verify [--meid] [--copies N] [--csv] [--progress] FILE...\n"
     "  numbrook-cli --help\n"
     "  numbrook-cli --version\n"
     "\n"
@@ -46,6 +48,8 @@ const char kUsage[] =
     "           (--in and --out may name the same file)\n"
     "check      print the check character of TEXT (an empty line when it is shorter\n"
     "           than 14 characters)\n"
+    "verify     check every number of the lists, and find the ones that occur twice\n"
+    "           (\"-\" reads standard input; see 'numbrook-cli verify --help')\n"
     "\n"
     "  --meid           MEID mode (hexadecimal) instead of IMEI mode (decimal)\n"
     "  --progress       report progress on standard error\n"
@@ -112,6 +116,8 @@ int main(int argc, char* argv[]) {
         std::puts("numbrook-cli " NUMBROOK_VERSION);
         return kExitOk;
     }
+
+    if (commandName == QStringLiteral("verify")) return runVerify(arguments);
 
     const QList<Command> all = commands();
     const auto command = std::find_if(all.begin(), all.end(),
