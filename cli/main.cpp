@@ -12,6 +12,7 @@
 #include "numbrook/code_page.h"
 #include "numbrook/core.h"
 #include "output_digest.h"
+#include "verify_command.h"
 
 using namespace numbrook;
 using namespace numbrook::cli;
@@ -28,6 +29,7 @@ const char kUsage[] =
     "                        [--md5]\n"
     "  numbrook-cli complete --in FILE --out FILE [--meid] [--progress] [--md5]\n"
     "  numbrook-cli check [--meid] TEXT\n"
+    "  numbrook-cli verify [--meid] [--copies N] [--csv] [--progress] FILE...\n"
     "  numbrook-cli convert --to FORM [--check] [--grouped] [--out FILE [--md5]]\n"
     "                       (--in FILE | TEXT...)\n"
     "  numbrook-cli --help\n"
@@ -51,6 +53,8 @@ const char kUsage[] =
     "           (--in and --out may name the same file)\n"
     "check      print the check character of TEXT (an empty line when it is shorter\n"
     "           than 14 characters)\n"
+    "verify     check every number of the lists, and find the ones that occur twice\n"
+    "           (\"-\" reads standard input; see 'numbrook-cli verify --help')\n"
     "convert    write every number in another form: decimal, hex, pesn or imei\n"
     "           (see 'numbrook-cli convert --help')\n"
     "\n"
@@ -122,6 +126,7 @@ int main(int argc, char* argv[]) {
         return kExitOk;
     }
 
+    if (commandName == QStringLiteral("verify")) return runVerify(arguments);
     if (commandName == QStringLiteral("convert")) return runConvert(arguments);
 
     const QList<Command> all = commands();
