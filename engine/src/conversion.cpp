@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -415,12 +416,23 @@ void ListConversion::Impl::convertBatch(const QString& source) {
     const std::size_t split = count < kBatchNumbers / 8 ? count : count / 2;
     if (!secondConverter_ && split < count)
         secondConverter_ = std::make_unique<NumberConverter>(options_);
+    const auto convertSecondHalf = [&] {
+        halves_[1].convert(batch_, split, count, *secondConverter_, lineEnd_);
+    };
     std::thread second;
-    if (split < count)
-        second = std::thread(
-            [&] { halves_[1].convert(batch_, split, count, *secondConverter_, lineEnd_); });
+    if (split < count) {
+        try {
+            second = std::thread(convertSecondHalf);
+        } catch (const std::system_error&) {
+            // No thread to be had: the same work, one half after the other.
+        }
+    }
     halves_[0].convert(batch_, 0, split, converter_, lineEnd_);
-    if (second.joinable()) second.join();
+    if (second.joinable()) {
+        second.join();
+    } else if (split < count) {
+        convertSecondHalf();
+    }
 
     for (const BatchHalf& half : {std::cref(halves_[0]), std::cref(halves_[1])}) {
         result_.converted += half.converted;
