@@ -5,7 +5,9 @@
 // second. Each form is measured twice: into a file (committed and synced
 // like every output) and into a device that drops the bytes, which shows
 // the conversion apart from the disk. Each prints its numbers a second and
-// the ratio to the goal.
+// the ratio to the goal, judged by the time on the clock; beside them the
+// processor time of all threads, which on a machine busy with other work
+// says what the run itself costs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "numbrook/conversion.h"
 #include "numbrook/core.h"
@@ -62,6 +65,13 @@ protected:
     qint64 writeData(const char*, qint64 size) override { return size; }
 };
 
+// Processor time of the whole process, every thread included.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double runConversion(numbrook::NumberForm form, numbrook::OutputTarget& output) {
     numbrook::ConvertOptions options;
     options.form = form;
@@ -88,13 +98,16 @@ double runConversion(numbrook::NumberForm form, numbrook::OutputTarget& output) 
 void convertList(benchmark::State& state, numbrook::NumberForm form, bool toFile) {
     meidList();
     double total = 0;
+    double processor = 0;
     for (auto _ : state) {
         sync();  // no writeback left over from the run before
         NullDevice null;
         numbrook::OutputTarget output =
             toFile ? numbrook::OutputTarget::file(scratchFile("converted.txt"))
                    : numbrook::OutputTarget::device(null, QStringLiteral("null"));
+        const double processorStart = processSeconds();
         const double seconds = runConversion(form, output);
+        processor += processSeconds() - processorStart;
         if (seconds == 0) {
             state.SkipWithError("conversion failed");
             return;
@@ -106,6 +119,7 @@ void convertList(benchmark::State& state, numbrook::NumberForm form, bool toFile
         static_cast<double>(kNumbers) * static_cast<double>(state.iterations()) / total;
     state.counters["numbers_per_s"] = perSecond;
     state.counters["ratio_to_goal"] = perSecond / kGoalPerSecond;  // goal: >= 1
+    state.counters["cpu_s"] = processor / static_cast<double>(state.iterations());
     QFile::remove(scratchFile("converted.txt"));
 }
 
