@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,6 +148,31 @@ private:
         out_.addNumber(row.firstLine);
     }
 
+    // Control bytes of a number are shown escaped: a list is no reason to
+    // let its bytes drive the terminal.
+    void addNumberText(std::string_view text) {
+        const auto isControl = [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+        };
+        if (std::none_of(text.begin(), text.end(), isControl)) {
+            out_.add(text);
+            return;
+        }
+        for (const char c : text) {
+            if (isControl(c)) {
+                addEscaped(c);
+            } else {
+                out_.add(c);
+            }
+        }
+    }
+
+    void addEscaped(char c) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        out_.add(escaped);
+    }
+
     void textRow(const VerifyRow& row) {
         out_.add(names_[row.file]);
         out_.add(':');
@@ -154,7 +180,7 @@ private:
         out_.add(':');
         out_.addNumber(row.field);
         out_.add(": ");
-        out_.add(row.text);
+        addNumberText(row.text);
         out_.add(": ");
         const NumberVerdict& number = row.number;
         switch (number.verdict) {
@@ -190,9 +216,7 @@ private:
                     out_.add(static_cast<char>(c));
                     out_.add('\'');
                 } else {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-                    out_.add(escaped);
+                    addEscaped(static_cast<char>(c));
                 }
                 out_.add(" at position ");
                 out_.addNumber(number.detail);

@@ -134,6 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "3 numbers: 2 ok, 0 imeisv, 0 wrong-check, 0 missing-check, 0 bad-length, 0 "
                    "bad-character, 1 duplicate\n",
                    "352099001761481 490154203237518"},
+        VerifyCase{"ControlBytesShownEscaped",
+                   {{"a.txt", "12\x1B[2J\x7F\r\n"}},
+                   {QStringLiteral("a.txt")},
+                   1,
+                   "a.txt:1:1: 12\\x1B[2J\\x7F: bad character \\x1B at position 3, expected a "
+                   "decimal digit\n"
+                   "1 number: 0 ok, 0 imeisv, 0 wrong-check, 0 missing-check, 0 bad-length, 1 "
+                   "bad-character, 0 duplicate\n"},
         VerifyCase{"EmptyList",
                    {{"a.txt", ""}},
                    {QStringLiteral("a.txt")},

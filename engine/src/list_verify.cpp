@@ -1,8 +1,10 @@
 #include "numbrook/list_verify.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -251,8 +253,19 @@ VerifyResult verifyLists(const QStringList& paths, const VerifySettings& setting
     bool sizesKnown = true;
     for (const QString& path : paths) {
         // A file that is missing adds nothing; a pipe or a device has no size.
+        if (path == QStringLiteral("-")) {
+            // Standard input redirected from a file has the file's size.
+            QFile in;
+            if (in.open(fileno(stdin), QIODevice::ReadOnly | QIODevice::Unbuffered) &&
+                !in.isSequential()) {
+                totalBytes += static_cast<std::uint64_t>(std::max<qint64>(in.size() - in.pos(), 0));
+            } else {
+                sizesKnown = false;
+            }
+            continue;
+        }
         const QFileInfo info(path);
-        if (path == QStringLiteral("-") || (info.exists() && !info.isFile())) {
+        if (info.exists() && !info.isFile()) {
             sizesKnown = false;
         } else if (info.isFile()) {
             totalBytes += static_cast<std::uint64_t>(std::max<qint64>(info.size(), 0));

@@ -206,9 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t at = 0;
     for (std::size_t piece = 0; at < content.size(); ++piece) {
-        const std::size_t length =
-            sizes.empty() ? content.size()
-                          : static_cast<unsigned char>(sizes[piece % sizes.size()]) % 40;
+        std::size_t length = sizes.empty()
+                                 ? content.size()
+                                 : static_cast<unsigned char>(sizes[piece % sizes.size()]) % 40;
+        if (length == 0) {
+            // An empty piece must change nothing.
+            splitter.feed({});
+            while (splitter.next(token)) compare(token);
+            length = 1;
+        }
         splitter.feed(std::string_view(content).substr(at, length));
         while (splitter.next(token)) compare(token);
         at += length;
