@@ -16,9 +16,11 @@
 namespace numbrook {
 namespace {
 
-// Records per batch: enough to keep the other thread busy for a while,
-// few enough that a batch stays in the processor's caches.
-constexpr std::size_t kBatchRecords = 16384;
+// Records per batch (about 3 MB): each hand-over between the threads may
+// wait for the other to be scheduled, so there are few of them, and a few
+// batches may wait in the queue while the other thread is off the processor.
+constexpr std::size_t kBatchRecords = 65536;
+constexpr std::size_t kQueueDepth = 4;
 // The shortest number with a key has 14 characters; with its separator it
 // takes 15 bytes of a file.
 constexpr std::uint64_t kBytesPerKeyedNumber = 15;
@@ -291,7 +293,7 @@ VerifyResult verifyLists(const QStringList& paths, const VerifySettings& setting
     }
     const bool keepEveryText = settings.everyRow;
 
-    BatchQueue queue(2);
+    BatchQueue queue(kQueueDepth);
     if (std::thread::hardware_concurrency() < 2) {
         bool failed = false;
         readLists(
