@@ -16,10 +16,10 @@
 namespace numbrook {
 namespace {
 
-// Records per batch (about 3 MB): each hand-over between the threads may
+// Records per batch (about 1.5 MB): each hand-over between the threads may
 // wait for the other to be scheduled, so there are few of them, and a few
 // batches may wait in the queue while the other thread is off the processor.
-constexpr std::size_t kBatchRecords = 65536;
+constexpr std::size_t kBatchRecords = 32768;
 constexpr std::size_t kQueueDepth = 4;
 // The shortest number with a key has 14 characters; with its separator it
 // takes 15 bytes of a file.
