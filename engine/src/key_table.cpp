@@ -96,9 +96,10 @@ bool KeyTable::grow() {
     capacity_ = capacity;
     maxSize_ = maxSizeFor(capacity);
     for (std::size_t i = 0; i < oldCapacity; ++i) {
-        if (oldSlots[i].keyPlusOne == 0) continue;
-        std::size_t at = home(oldSlots[i].keyPlusOne - 1);
-        while (slots_[at].keyPlusOne != 0) at = at + 1 == capacity_ ? 0 : at + 1;
+        const std::uint64_t keyPlusOne = head(oldSlots[i]) & kKeyMask;
+        if (keyPlusOne == 0) continue;
+        std::size_t at = home(keyPlusOne - 1);
+        while ((head(slots_[at]) & kKeyMask) != 0) at = at + 1 == capacity_ ? 0 : at + 1;
         slots_[at] = oldSlots[i];
         if (counts_ != nullptr) counts_[at] = oldCounts[i];
     }
@@ -113,14 +114,14 @@ KeyTable::Found KeyTable::findOrInsert(std::uint64_t key, std::uint64_t where) {
     std::size_t at = home(key);
     for (;;) {
         Slot& slot = slots_[at];
-        if (slot.keyPlusOne == stored) {
-            return {&slot, counts_ != nullptr ? &counts_[at] : nullptr, false};
+        const std::uint64_t inSlot = head(slot) & kKeyMask;
+        if (inSlot == stored) {
+            return {true, false, whereOf(slot), counts_ != nullptr ? &counts_[at] : nullptr};
         }
-        if (slot.keyPlusOne == 0) {
-            slot.keyPlusOne = stored;
-            slot.where = where;
+        if (inSlot == 0) {
+            store(slot, stored, where);
             ++size_;
-            return {&slot, counts_ != nullptr ? &counts_[at] : nullptr, true};
+            return {true, true, where, counts_ != nullptr ? &counts_[at] : nullptr};
         }
         at = at + 1 == capacity_ ? 0 : at + 1;
     }

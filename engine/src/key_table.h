@@ -1,12 +1,13 @@
-// The duplicate table of list checking: one compact slot per distinct
-// number (its 56-bit key and where it occurred first), open addressing with
-// linear probing. Slots come zeroed from the system, so a table sized for a
-// large file costs memory only where keys land.
+// The duplicate table of list checking: one 12-byte slot per distinct
+// number (its 56-bit key and a 40-bit mark of where it occurred first),
+// open addressing with linear probing. Slots come zeroed from the system, so
+// a table sized for a large file costs memory only where keys land.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace numbrook::detail {
 
@@ -16,10 +17,8 @@ __extension__ using Wide = unsigned __int128;
 
 class KeyTable {
 public:
-    struct Slot {
-        std::uint64_t keyPlusOne;  // 0: empty
-        std::uint64_t where;       // packed by the caller
-    };
+    static constexpr std::uint64_t kMaxKey = (std::uint64_t{1} << 56) - 2;
+    static constexpr std::uint64_t kMaxWhere = (std::uint64_t{1} << 40) - 1;
 
     // `countCopies`: keep a count per key beside the slots.
     explicit KeyTable(bool countCopies) : countCopies_(countCopies) {}
@@ -44,12 +43,14 @@ public:
     }
 
     struct Found {
-        Slot* slot = nullptr;            // nullptr: the table could not grow
+        bool ok = false;                 // false: the table could not grow
+        bool inserted = false;           // the key is new
+        std::uint64_t where = 0;         // the mark given when the key was inserted
         std::uint32_t* count = nullptr;  // occurrences so far (countCopies only)
-        bool inserted = false;
     };
 
-    // The slot of `key`, inserted with `where` when it is new.
+    // Finds `key` (at most kMaxKey), or inserts it with `where` (at most
+    // kMaxWhere).
     [[nodiscard]] Found findOrInsert(std::uint64_t key, std::uint64_t where);
 
     std::size_t size() const {
@@ -60,6 +61,30 @@ public:
     }
 
 private:
+    // The key plus one in the low 56 bits of the first eight bytes (0:
+    // empty), the mark in their high 8 bits and the last four bytes.
+    struct Slot {
+        unsigned char bytes[12];
+    };
+    static constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << 56) - 1;
+
+    static std::uint64_t head(const Slot& slot) {
+        std::uint64_t value;
+        std::memcpy(&value, slot.bytes, 8);
+        return value;
+    }
+    static std::uint64_t whereOf(const Slot& slot) {
+        std::uint32_t high;
+        std::memcpy(&high, slot.bytes + 8, 4);
+        return std::uint64_t{high} << 8 | head(slot) >> 56;
+    }
+    static void store(Slot& slot, std::uint64_t keyPlusOne, std::uint64_t where) {
+        const std::uint64_t value = keyPlusOne | where << 56;
+        const auto high = static_cast<std::uint32_t>(where >> 8);
+        std::memcpy(slot.bytes, &value, 8);
+        std::memcpy(slot.bytes + 8, &high, 4);
+    }
+
     bool allocate(std::size_t capacity, Slot*& slots, std::uint32_t*& counts) const;
     bool grow();
     void release();

@@ -16,20 +16,14 @@
 namespace numbrook {
 namespace {
 
-// Records per batch: enough to keep the other thread busy for a while,
-// few enough that a batch stays in the processor's caches.
-constexpr std::size_t kBatchRecords = 16384;
+// Records per batch (about 1.5 MB): each hand-over between the threads may
+// wait for the other to be scheduled, so there are few of them, and a few
+// batches may wait in the queue while the other thread is off the processor.
+constexpr std::size_t kBatchRecords = 32768;
+constexpr std::size_t kQueueDepth = 4;
 // The shortest number with a key has 14 characters; with its separator it
 // takes 15 bytes of a file.
 constexpr std::uint64_t kBytesPerKeyedNumber = 15;
-// Where a number occurred first, in one word: the file's index above the line.
-constexpr int kLineBits = 44;
-constexpr std::uint64_t kLineMask = (std::uint64_t{1} << kLineBits) - 1;
-
-std::uint64_t packWhere(std::size_t file, std::uint64_t line) {
-    return static_cast<std::uint64_t>(file) << kLineBits | std::min(line, kLineMask);
-}
-
 struct Record {
     std::uint64_t line;
     std::uint32_t field;
@@ -44,12 +38,16 @@ struct Batch {
     std::string texts;
     std::optional<ListReadError> error;  // after the records
     std::uint64_t bytesDone = 0;         // of the whole run, for progress
+    bool fileEnd = false;                // the file's last batch
+    std::uint64_t fileLines = 0;         // fileEnd: the lines the file reached
     bool last = false;                   // the run ends after this one
 
     void clear() {
         records.clear();
         texts.clear();
         error.reset();
+        fileEnd = false;
+        fileLines = 0;
         last = false;
     }
 };
@@ -128,6 +126,7 @@ void readLists(const QStringList& paths, Mode mode, bool keepEveryText, BatchQue
         ListReader reader(paths.at(f));
         if (std::optional<ListReadError> error = reader.open()) {
             batch->error = std::move(error);
+            batch->fileEnd = true;
             deliver(std::move(batch));
             continue;
         }
@@ -154,6 +153,8 @@ void readLists(const QStringList& paths, Mode mode, bool keepEveryText, BatchQue
             }
         }
         batch->error = reader.error();
+        batch->fileEnd = true;
+        batch->fileLines = reader.line();
         bytesBefore += reader.bytesRead();
         batch->bytesDone = bytesBefore;
         deliver(std::move(batch));
@@ -191,8 +192,8 @@ public:
             row.number = record.number;
             if (record.number.hasKey) {
                 const detail::KeyTable::Found found =
-                    table_.findOrInsert(record.number.key, packWhere(batch.file, record.line));
-                if (found.slot == nullptr) return false;
+                    table_.findOrInsert(record.number.key, mark(batch.file, record.line));
+                if (!found.ok) return false;
                 bool repeated = !found.inserted;
                 if (found.count != nullptr) {
                     // Counted up to one past the copies expected, never further.
@@ -201,8 +202,7 @@ public:
                 }
                 if (repeated && isAccepted(record.number.verdict)) {
                     row.number.verdict = Verdict::Duplicate;
-                    row.firstFile = static_cast<std::size_t>(found.slot->where >> kLineBits);
-                    row.firstLine = found.slot->where & kLineMask;
+                    place(found.where, row.firstFile, row.firstLine);
                 }
             }
             ++result_.counts[static_cast<std::size_t>(row.number.verdict)];
@@ -214,6 +214,7 @@ public:
                 output_.row(row);
             }
         }
+        if (batch.fileEnd) lineBases_.push_back(lineBases_.back() + batch.fileLines);
         if (batch.error) {
             ++result_.readErrors;
             if (output_.readError) output_.readError(*batch.error);
@@ -223,12 +224,25 @@ public:
     }
 
 private:
+    // Where a number occurred first, as the table keeps it: its line counted
+    // through all the files read so far, from the first line of the first.
+    std::uint64_t mark(std::size_t file, std::uint64_t line) const {
+        return std::min(lineBases_[file] + line, detail::KeyTable::kMaxWhere);
+    }
+    void place(std::uint64_t mark, std::size_t& file, std::uint64_t& line) const {
+        const auto after = std::upper_bound(lineBases_.begin(), lineBases_.end(), mark - 1);
+        file = static_cast<std::size_t>(after - lineBases_.begin()) - 1;
+        line = mark - lineBases_[file];
+    }
+
     const VerifySettings& settings_;
     const VerifyOutput& output_;
     const Progress& progress_;
     std::uint64_t totalBytes_;
     VerifyResult& result_;
     detail::KeyTable table_;
+    // The mark of line 0 of each file whose batches have come so far.
+    std::vector<std::uint64_t> lineBases_{0};
 };
 
 }  // namespace
@@ -279,7 +293,7 @@ VerifyResult verifyLists(const QStringList& paths, const VerifySettings& setting
     }
     const bool keepEveryText = settings.everyRow;
 
-    BatchQueue queue(2);
+    BatchQueue queue(kQueueDepth);
     if (std::thread::hardware_concurrency() < 2) {
         bool failed = false;
         readLists(

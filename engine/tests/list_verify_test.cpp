@@ -85,6 +85,19 @@ TEST_F(ListVerifyTest, DuplicatesAcrossFilesNameTheFirstFile) {
     EXPECT_EQ(run.rows, (Rows{"1:2:1:35-209900-176148-23:duplicate:0:1"}));
 }
 
+// The table marks first occurrences by lines counted through all files:
+// empty files, files without a final line end and blank lines must not shift
+// a mark into the wrong file.
+TEST_F(ListVerifyTest, FirstOccurrencesAreFoundInTheRightFile) {
+    const QString empty = file("empty.txt", "");
+    const QString b = file("b.txt", "\n\n352099001761481");
+    const QString c = file("c.txt", "490154203237518\r\n\r");
+    const QString d = file("d.txt", "490154203237518 352099001761481\r\n");
+    const VerifyRun run = verify({empty, b, empty, c, d});
+    EXPECT_EQ(run.rows,
+              (Rows{"4:1:1:490154203237518:duplicate:3:1", "4:1:2:352099001761481:duplicate:1:3"}));
+}
+
 TEST_F(ListVerifyTest, CopiesAreExpectedUpToTheirNumber) {
     const QString path = file("copies.txt",
                               "490154203237518 490154203237518 \r\n"
@@ -154,8 +167,8 @@ TEST_F(ListVerifyTest, AnEmptyListIsClean) {
 namespace numbrook::detail {
 namespace {
 
-// A table that starts small keeps every key, where it was first seen and
-// its count through every growth.
+// A table that starts small keeps every key, the mark it was inserted with
+// and its count through every growth; the largest keys and marks included.
 TEST(KeyTableTest, GrowsWithoutLosingAnything) {
     KeyTable table(true);
     ASSERT_TRUE(table.reserve(0));
@@ -163,10 +176,11 @@ TEST(KeyTableTest, GrowsWithoutLosingAnything) {
     constexpr std::uint64_t kKeys = 50000;
     for (std::uint64_t round = 1; round <= 2; ++round) {
         for (std::uint64_t k = 0; k < kKeys; ++k) {
-            const KeyTable::Found found = table.findOrInsert(k * 1000003, k + 7);
-            ASSERT_NE(found.slot, nullptr);
+            const KeyTable::Found found = table.findOrInsert(
+                KeyTable::kMaxKey - k * 1000003, round == 1 ? KeyTable::kMaxWhere - k : 0);
+            ASSERT_TRUE(found.ok);
             ASSERT_EQ(found.inserted, round == 1) << k;
-            ASSERT_EQ(found.slot->where, k + 7);
+            ASSERT_EQ(found.where, KeyTable::kMaxWhere - k);
             ASSERT_EQ(*found.count, round - 1);
             ++*found.count;
         }
