@@ -451,6 +451,16 @@ TEST_F(CliTest, ConvertWritesNoPartialOutput) {
               (QStringList{QStringLiteral("list.txt"), QStringLiteral("out.txt")}));
 }
 
+// Standard output that takes nothing (a full disk behind a redirection):
+// the failure is reported, not a run that seems to have gone through.
+TEST_F(CliTest, ConvertToAFullStandardOutputIsAnError) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    const CliRun run = runShell(
+        QStringLiteral("\"$CLI\" convert --to decimal AF0123450ABCDE > /dev/full"), dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("standard output")) << run.err.toStdString();
+}
+
 TEST_F(CliTest, ConvertOfAMissingListIsAnError) {
     const CliRun run = runCli(args({"convert", "--to", "hex", "--in"})
                               << path("missing.txt") << QStringLiteral("--out") << path("out.txt"));
