@@ -80,6 +80,8 @@ public:
     // The target to run on; valid after a successful open().
     OutputTarget& target() { return *target_; }
     bool isStandardOutput() const { return standardOutput_; }
+    // A regular file (or a new one), replaced when the run goes through.
+    bool isFile() const { return !standardOutput_ && !device_; }
 
 private:
     QString argument_;

@@ -8,10 +8,13 @@
 #include <optional>
 #include <utility>
 
+#include "convert_command.h"
 #include "driver_io.h"
 #include "numbrook/check_digit.h"
 #include "numbrook/code_page.h"
 #include "numbrook/core.h"
+#include "output_digest.h"
+#include "verify_command.h"
 
 using namespace numbrook;
 using namespace numbrook::cli;
@@ -25,10 +28,14 @@ const char kUsage[] =
     "Usage: numbrook-cli generate -o FILE [OPTION]...\n"
     "  or:  numbrook-cli complete -i FILE -o FILE [OPTION]...\n"
     "  or:  numbrook-cli check [--meid] TEXT\n"
+    "  or:  numbrook-cli verify [--meid] [--copies N] [--csv] [--progress] FILE...\n"
+    "  or:  numbrook-cli convert --to FORM [--check] [--grouped] [-o FILE [--md5]]\n"
+    "                            (-i FILE | TEXT...)\n"
     "  or:  numbrook-cli --help | --version\n"
     "Write lists of IMEI (decimal) or MEID (hexadecimal) numbers with their check\n"
-    "characters, complete every line of a text file, or show the check character\n"
-    "of one 14-character body. Each option stands for the generator window's control\n"
+    "characters, complete every line of a text file, show the check character of\n"
+    "one 14-character body, check whole lists or convert them to other forms. Each option stands "
+    "for the generator window's control\n"
     "of the same meaning and is read the way the window reads it.\n"
     "\n"
     "Commands:\n"
@@ -40,6 +47,10 @@ const char kUsage[] =
     "              without one gets CR LF (input and output may be the same file)\n"
     "  check       print the check character of TEXT (an empty line when it is\n"
     "              shorter than 14 characters)\n"
+    "  verify      check every number of the lists and find the ones that occur\n"
+    "              twice (- reads standard input; see 'numbrook-cli verify --help')\n"
+    "  convert     write every number in another form: decimal, hex, pesn or imei\n"
+    "              (see 'numbrook-cli convert --help')\n"
     "\n"
     "Options:\n"
     "  -o, --out FILE        the output file; - writes standard output\n"
@@ -54,6 +65,8 @@ const char kUsage[] =
     "      --shuffle         shuffle the list before writing\n"
     "      --meid            MEID mode (hexadecimal) instead of IMEI mode (decimal)\n"
     "      --progress        report progress on standard error\n"
+    "      --md5             also write FILE.md5, the list's digest in the md5sum\n"
+    "                        format (FILE must not be standard output)\n"
     "  -q, --quiet           print nothing when the run goes through\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
@@ -108,6 +121,7 @@ QList<Command> commands() {
         valueOption({QStringLiteral("o"), QStringLiteral("out")}, QStringLiteral("FILE"));
     const auto in =
         valueOption({QStringLiteral("i"), QStringLiteral("in")}, QStringLiteral("FILE"));
+    const auto md5 = QCommandLineOption(QStringLiteral("md5"));
     return {
         {QStringLiteral("generate"),
          {out, valueOption(QStringLiteral("start"), QStringLiteral("TEXT")),
@@ -116,11 +130,11 @@ QList<Command> commands() {
           QCommandLineOption(QStringLiteral("down")),
           valueOption(QStringLiteral("copies"), QStringLiteral("TEXT")),
           valueOption(QStringLiteral("columns"), QStringLiteral("TEXT")),
-          QCommandLineOption(QStringLiteral("shuffle")), meid, progress, quiet},
+          QCommandLineOption(QStringLiteral("shuffle")), meid, progress, quiet, md5},
          {QStringLiteral("out")},
          false},
         {QStringLiteral("complete"),
-         {in, out, meid, progress, quiet},
+         {in, out, meid, progress, quiet, md5},
          {QStringLiteral("in"), QStringLiteral("out")},
          false},
         {QStringLiteral("check"), {meid}, {}, true},
@@ -176,6 +190,9 @@ int main(int argc, char* argv[]) {
         return kExitOk;
     }
 
+    if (commandName == QStringLiteral("verify")) return runVerify(arguments);
+    if (commandName == QStringLiteral("convert")) return runConvert(arguments);
+
     const QList<Command> all = commands();
     const auto command = std::find_if(all.begin(), all.end(),
                                       [&](const Command& c) { return c.name == commandName; });
@@ -212,6 +229,12 @@ int main(int argc, char* argv[]) {
     const Mode mode = flag(QStringLiteral("meid")) ? Mode::Meid : Mode::Imei;
     const Progress progress = progressReporter(flag(QStringLiteral("progress")));
     const bool quiet = flag(QStringLiteral("quiet"));
+    // The digest goes beside the list, so the list must be a file.
+    const auto md5Problem = [&](const OutputArgument& output) -> std::optional<QString> {
+        if (flag(QStringLiteral("md5")) && !output.isFile())
+            return QStringLiteral("--md5 needs an output file, not standard output or a device");
+        return std::nullopt;
+    };
 
     if (command->name == QStringLiteral("generate")) {
         // Left out, an option keeps the window's initial content.
@@ -237,21 +260,27 @@ int main(int argc, char* argv[]) {
         texts.shuffle = parser.isSet(QStringLiteral("shuffle"));
         texts.mode = mode;
         OutputArgument output(parser.value(QStringLiteral("out")));
+        if (auto problem = md5Problem(output)) return usageError(*problem);
         const Messages messages(quiet, output.isStandardOutput());
         if (auto failure = output.open(Operation::Generation)) return finish(*failure, messages);
+        OutputDigest digest(output.target(), flag(QStringLiteral("md5")));
         ShuffleRng rng;
-        return finish(generate(readGenerateSettings(texts), output.target(), rng, progress),
-                      messages);
+        const RunResult result =
+            generate(readGenerateSettings(texts), output.target(), rng, progress);
+        return digest.finish(result.succeeded(), finish(result, messages));
     }
     if (command->name == QStringLiteral("complete")) {
         InputArgument input(parser.value(QStringLiteral("in")));
         OutputArgument output(parser.value(QStringLiteral("out")));
+        if (auto problem = md5Problem(output)) return usageError(*problem);
         const Messages messages(quiet, output.isStandardOutput());
         // The input opens first, as in the window, which asks for the output
         // only once the input is open.
         if (auto failure = input.source().open()) return finish(*failure, messages);
         if (auto failure = output.open(Operation::Completion)) return finish(*failure, messages);
-        return finish(complete(input.source(), output.target(), mode, progress), messages);
+        OutputDigest digest(output.target(), flag(QStringLiteral("md5")));
+        const RunResult result = complete(input.source(), output.target(), mode, progress);
+        return digest.finish(result.succeeded(), finish(result, messages));
     }
 
     const std::string body = codepage::fromUnicode(positional.first());

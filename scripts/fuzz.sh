@@ -51,7 +51,7 @@ done
 declare -A max_len=(
   [check_digit_fuzz]=512 [serial_step_fuzz]=512 [serial_stepper_fuzz]=128
   [integer_text_fuzz]=256 [line_completer_fuzz]=4096 [text_value_fuzz]=1024
-  [md5_stream_fuzz]=1024
+  [md5_stream_fuzz]=1024 [list_reader_fuzz]=4096 [number_convert_fuzz]=128
 )
 targets=("$@")
 if ((${#targets[@]} == 0)); then targets=("${all_targets[@]}"); fi

@@ -2,6 +2,7 @@
 // and exit status.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -446,6 +447,254 @@ TEST_F(CliTest, ShortOptionsAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"-o, --out", "-i, --in", "-q, --quiet", "-V, --version"})
         EXPECT_TRUE(help.out.contains(word)) << word;
+
+struct ConvertCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertTest : public CliTest, public testing::WithParamInterface<ConvertCase> {};
+
+TEST_P(ConvertTest, PrintsTheConvertedNumbersAndReportsTheRest) {
+    const CliRun run = runCli(QStringList{QStringLiteral("convert")} + args(GetParam().arguments));
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, GetParam().err);
+}
+
+// The published examples: MEID AF0123450ABCDE (check character C, decimal
+// form 293608736500703710 with Luhn digit 0, pseudo ESN 8016B128), IMEI
+// 35-209900-176148-1 and its IMEISV 35-209900-176148-23.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ConvertTest,
+    testing::Values(
+        ConvertCase{
+            "Decimal", {"--to", "decimal", "AF0123450ABCDE"}, 0, "293608736500703710\n", ""},
+        ConvertCase{"DecimalGroupedWithCheck",
+                    {"--to", "decimal", "--check", "--grouped", "af0123450abcdec"},
+                    0,
+                    "29360 87365 0070 3710 0\n",
+                    ""},
+        ConvertCase{"HexWithCheck",
+                    {"--to", "hex", "--check", "293608736500703710"},
+                    0,
+                    "AF0123450ABCDEC\n",
+                    ""},
+        ConvertCase{"HexGrouped",
+                    {"--to", "hex", "--grouped", "2936087365007037100"},
+                    0,
+                    "AF 01 23 45 0A BC DE\n",
+                    ""},
+        ConvertCase{"PesnFromBothForms",
+                    {"--to", "pesn", "AF0123450ABCDE", "293608736500703710"},
+                    0,
+                    "8016B128\n8016B128\n",
+                    ""},
+        ConvertCase{"ImeiFromImeisv",
+                    {"--to", "imei", "--grouped", "35-209900-176148-23", "35209900176148"},
+                    0,
+                    "35-209900-176148-1\n35-209900-176148-1\n",
+                    ""},
+        ConvertCase{"UnconvertibleReportedInPlace",
+                    {"--to", "decimal", "AF0123450ABCDE", "AF0123450ABCDE0", "A0000000002329",
+                     "4294967296 00000000"},
+                    1,
+                    "293608736500703710\n268435456000009001\n",
+                    "(arguments):1:2: AF0123450ABCDE0: wrong check character, expected C\n"
+                    "(arguments):1:4: 4294967296 00000000: bad character \\x20 at position 11, "
+                    "expected a decimal digit\n"},
+        ConvertCase{"WrongCheckDigitOfAGroupedImei",
+                    {"--to", "imei", "35-686800-004141-2"},
+                    1,
+                    "",
+                    "(arguments):1:1: 35-686800-004141-2: wrong check digit, expected 8\n"},
+        ConvertCase{"OutOfRange",
+                    {"--to", "pesn", "429496729600000000"},
+                    1,
+                    "",
+                    "(arguments):1:1: 429496729600000000: manufacturer code out of range, at most "
+                    "4294967295\n"},
+        ConvertCase{"ControlCharacterEscaped",
+                    {"--to", "imei", "3520990017614\x1b"},
+                    1,
+                    "",
+                    "(arguments):1:1: 3520990017614\\x1B: bad character \\x1B at position 14, "
+                    "expected a decimal digit\n"}),
+    [](const testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ConvertMistakes, UsageTest,
+    testing::Values(UsageCase{"WithoutTo", {"convert", "AF0123450ABCDE"}},
+                    UsageCase{"UnknownForm", {"convert", "--to", "esn", "AF0123450ABCDE"}},
+                    UsageCase{"NothingToConvert", {"convert", "--to", "hex"}},
+                    UsageCase{"InAndText", {"convert", "--to", "hex", "--in", "x", "1"}},
+                    UsageCase{"Md5WithoutOut", {"convert", "--to", "hex", "--md5", "1"}},
+                    UsageCase{"PesnWithCheck", {"convert", "--to", "pesn", "--check", "1"}},
+                    UsageCase{"PesnGrouped", {"convert", "--to", "pesn", "--grouped", "1"}},
+                    UsageCase{"UnknownOption", {"convert", "--to", "hex", "--fast", "1"}}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ConvertHelpNamesTheForms) {
+    const CliRun run = runCli(args({"convert", "--help"}));
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"decimal", "hex", "pesn", "imei", "--grouped", "--md5"})
+        EXPECT_TRUE(run.out.contains(word)) << word;
+    EXPECT_TRUE(runCli(args({"--help"})).out.contains("convert"));
+}
+
+// The generator's own MEID list, to decimal and back: the same numbers, and
+// the output written with CR LF like the lists.
+TEST_F(CliTest, ConvertsTheGeneratorsListBothWays) {
+    ASSERT_EQ(runCli(args({"generate", "--meid", "--start", "A0000000FFFFFE", "--count", "3",
+                           "--columns", "2", "--out"})
+                     << path("meid.txt"))
+                  .exitCode,
+              0);
+    CliRun run = runCli(args({"convert", "--to", "decimal", "--in"})
+                        << path("meid.txt") << QStringLiteral("--out") << path("decimal.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(readAll(path("decimal.txt")),
+              "268435456016777214\r\n268435456016777215\r\n268435456100000000\r\n");
+    run = runCli(args({"convert", "--to", "hex", "--check", "--in"})
+                 << path("decimal.txt") << QStringLiteral("--out") << path("back.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QByteArray items;
+    for (const QByteArray& item : readAll(path("meid.txt")).simplified().split(' '))
+        items += item + "\r\n";
+    EXPECT_EQ(readAll(path("back.txt")), items);
+}
+
+// What people paste together: a byte-order mark, Tallisk's trailing commas,
+// tabs, semicolons, CR and LF line ends, hyphens, and standard input.
+TEST_F(CliTest, ConvertsAPastedListFromStandardInput) {
+    writeFile(path("pasted.txt"),
+              "\xEF\xBB\xBF"
+              "352099001761481,\r\n35-209900-176148-23\t35209900176148;\r"
+              "\n\n490154203237518 ,\n");
+    const CliRun run =
+        runShell(QStringLiteral("\"$CLI\" convert --to imei --in - < pasted.txt"), dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "352099001761481\n352099001761481\n352099001761481\n490154203237518\n");
+}
+
+TEST_F(CliTest, ConvertReportsTheFileLineAndField) {
+    writeFile(path("list.txt"), "AF0123450ABCDE\r\n\r\nA0000000002329 A000000000232\r\n");
+    const CliRun run =
+        runShell(QStringLiteral("\"$CLI\" convert --to pesn --in list.txt"), dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "8016B128\n8051F1AB\n");
+    EXPECT_EQ(run.err,
+              "list.txt:3:2: A000000000232: bad length 13, expected 14 or 15 "
+              "hexadecimal characters or 18 or 19 digits\n");
+}
+
+// One unconvertible number anywhere: no output file, the earlier one kept,
+// no temporary file and no digest left.
+TEST_F(CliTest, ConvertWritesNoPartialOutput) {
+    QByteArray list;
+    for (int i = 0; i < 200000; ++i) list += "A0000000002329\n";
+    list += "A0000000002329X\n";
+    writeFile(path("list.txt"), list);
+    writeFile(path("out.txt"), "earlier list\r\n");
+    const CliRun run = runCli(args({"convert", "--to", "decimal", "--md5", "--in"})
+                              << path("list.txt") << QStringLiteral("--out") << path("out.txt"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(":200001:1: A0000000002329X: bad character 'X' at position 15"))
+        << run.err.toStdString();
+    EXPECT_EQ(readAll(path("out.txt")), "earlier list\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("list.txt"), QStringLiteral("out.txt")}));
+}
+
+// Standard output that takes nothing (a full disk behind a redirection):
+// the failure is reported, not a run that seems to have gone through.
+TEST_F(CliTest, ConvertToAFullStandardOutputIsAnError) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    const CliRun run = runShell(
+        QStringLiteral("\"$CLI\" convert --to decimal AF0123450ABCDE > /dev/full"), dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("standard output")) << run.err.toStdString();
+}
+
+TEST_F(CliTest, ConvertOfAMissingListIsAnError) {
+    const CliRun run = runCli(args({"convert", "--to", "hex", "--in"})
+                              << path("missing.txt") << QStringLiteral("--out") << path("out.txt"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("missing.txt")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.txt")));
+}
+
+struct DigestCase {
+    const char* name;
+    const char* script;  // writes the list `file` into the test's folder `sub`
+    const char* file;
+};
+
+void PrintTo(const DigestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DigestTest : public CliTest, public testing::WithParamInterface<DigestCase> {};
+
+// The digest is the list's MD5 in md5sum's format, under the list's own
+// name: `md5sum -c` passes in the list's folder.
+TEST_P(DigestTest, Md5sumAcceptsTheDigest) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    writeFile(path("sub/bodies.txt"), "A0000000002329\r\nAF0123450ABCDE\r\n");
+    const CliRun run = runShell(QString::fromUtf8(GetParam().script), dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString list = path("sub/") + QString::fromUtf8(GetParam().file);
+    const QByteArray bytes = readAll(list);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QByteArray expected =
+        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() + "  ";
+    EXPECT_TRUE(readAll(list + QStringLiteral(".md5")).contains(expected));
+    const CliRun verified = runShell(QStringLiteral("md5sum -c ./*.md5"), path("sub"));
+    EXPECT_EQ(verified.exitCode, 0) << verified.out.toStdString() << verified.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DigestTest,
+    testing::Values(
+        DigestCase{"Generate",
+                   "\"$CLI\" generate --start 35209900176148 --count 1000 --out sub/list.txt --md5",
+                   "list.txt"},
+        DigestCase{"Complete",
+                   "\"$CLI\" complete --meid --in sub/bodies.txt --out sub/done.txt --md5",
+                   "done.txt"},
+        DigestCase{"Convert",
+                   "\"$CLI\" convert --to decimal --in sub/bodies.txt --out sub/decimal.txt --md5",
+                   "decimal.txt"},
+        DigestCase{"NameWithBackslashAndNewline",
+                   "\"$CLI\" generate --start 1 --count 3 --out $'sub/we\\\\ird\\nname.txt' --md5",
+                   "we\\ird\nname.txt"}),
+    [](const testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
+
+// A digest that cannot be written is an error; the list is written all the
+// same, and no digest of an earlier list is left beside it.
+TEST_F(CliTest, UnwritableDigestIsAnErrorAndTheListStays) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("list.txt.md5")));
+    const CliRun run =
+        runCli(args({"generate", "--start", "00000000000000", "--count", "2", "--md5", "--out"})
+               << path("list.txt"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("list.txt.md5")) << run.err.toStdString();
+    EXPECT_EQ(readAll(path("list.txt")), "000000000000000\r\n000000000000018\r\n");
+}
+
+TEST_F(CliTest, FailedRunWritesNoDigest) {
+    const CliRun run = runCli(args({"complete", "--md5", "--in"})
+                              << path("missing.txt") << QStringLiteral("--out") << path("out.txt"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(path("out.txt.md5")));
 }
 
 }  // namespace
