@@ -447,6 +447,7 @@ TEST_F(CliTest, ShortOptionsAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"-o, --out", "-i, --in", "-q, --quiet", "-V, --version"})
         EXPECT_TRUE(help.out.contains(word)) << word;
+}
 
 struct ConvertCase {
     const char* name;
