@@ -96,7 +96,9 @@ void FrontList::shrink(std::size_t b) {
 }
 
 std::uint32_t FrontList::erase(std::size_t position) {
-    const Location at = locate<false>(position);
+    // The shuffle takes its items from the very front: no search for those.
+    const Location at = position < blockSizes_[firstUsed_] ? Location{firstUsed_, position}
+                                                           : locate<false>(position);
     std::uint32_t* items = block(at.block);
     const std::uint32_t item = items[at.offset];
     const std::size_t after = blockSizes_[at.block] - at.offset - 1;
