@@ -31,6 +31,7 @@ RunResult complete(InputSource& input, OutputTarget& output, Mode mode, const Pr
     while (out.ok()) {
         const qint64 got = in.read(block.data(), kReadBlockSize);
         if (got < 0) {
+            out.discard();
             session.cancel();
             RunResult failure;
             failure.operation = Operation::Completion;

@@ -1,5 +1,6 @@
 #include <QIODevice>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -90,14 +91,25 @@ public:
     RowWriter(detail::OutputBuffer& out, std::int32_t columns) : out_(out), columns_(columns) {}
 
     void add(std::string_view item) {
-        out_.append(item);
         ++written_;
-        if (++column_ == columns_) {
-            out_.append("\r\n");
-            column_ = 0;
-        } else {
-            out_.append(' ');
+        const bool endsRow = ++column_ == columns_;
+        if (endsRow) column_ = 0;
+        if (item.size() <= kShortItem) {
+            // Items of ordinary length are laid down in one piece.
+            char* p = out_.reserve(kShortItem + 2);
+            std::memcpy(p, item.data(), item.size());
+            p += item.size();
+            if (endsRow) {
+                p[0] = '\r';
+                p[1] = '\n';
+            } else {
+                p[0] = ' ';
+            }
+            out_.advance(item.size() + (endsRow ? 2 : 1));
+            return;
         }
+        out_.append(item);
+        out_.append(endsRow ? std::string_view("\r\n") : std::string_view(" "));
     }
     // Closes a short last row.
     void finish() {
@@ -107,6 +119,8 @@ public:
     std::uint64_t written() const { return written_; }
 
 private:
+    static constexpr std::size_t kShortItem = 62;
+
     detail::OutputBuffer& out_;
     std::int32_t columns_;
     std::int32_t column_ = 0;
@@ -214,6 +228,7 @@ RunResult generate(const GenerateSettings& settings, OutputTarget& output, Shuff
                 }
             }
         } catch (const std::bad_alloc&) {
+            out.discard();
             session.cancel();
             return refusedShuffle(RunStatus::OutOfMemory, itemCount);
         }

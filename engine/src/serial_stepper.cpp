@@ -34,6 +34,15 @@ bool SerialStepper::qualifies() const {
 
 bool SerialStepper::advance() {
     keptBefore_ = 0;
+    if (inPlace_ && radix_ == 10 && step_ > 0 && step_ < 10) {
+        // Most steps of a long decimal run change only the last digit.
+        const int last = body_.back() - '0' + step_;
+        if (last < 10) {
+            body_.back() = static_cast<char>('0' + last);
+            keptBefore_ = body_.size() - 1;
+            return true;
+        }
+    }
     if (inPlace_) return addInPlace();
     auto next = StepSerial(body_, radix_, step_);
     if (!next) return false;
@@ -54,11 +63,22 @@ bool SerialStepper::addInPlace() {
     for (; i-- > 0;) {
         if (carry == 0 && radix_ == 10) break;
         const std::int64_t t = digitValue(next[i]) + carry;
-        std::int64_t q = t / radix_;
-        std::int64_t r = t % radix_;
-        if (r < 0) {
-            r += radix_;
-            --q;
+        std::int64_t q;
+        std::int64_t r;
+        if (t >= 0 && t < 2 * radix_) {
+            // The usual case in a long run of small steps: no division.
+            q = t >= radix_ ? 1 : 0;
+            r = t - q * radix_;
+        } else if (t < 0 && t >= -radix_) {
+            q = -1;
+            r = t + radix_;
+        } else {
+            q = t / radix_;
+            r = t % radix_;
+            if (r < 0) {
+                r += radix_;
+                --q;
+            }
         }
         next[i] = kDigitChars[r];
         carry = q;
