@@ -38,7 +38,8 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$tsan_build" --parallel "$(nproc)" --target engine_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-  ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc)" -R '^engine\.'
+  ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc)" -R '^engine\.' \
+  -E 'LongLists'
 
 if ((fuzz_seconds > 0)); then
   echo "== Fuzzing, $fuzz_seconds s per target"

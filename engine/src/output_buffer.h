@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -34,11 +35,12 @@ public:
     bool submit(const char* data, std::size_t size);
     // Waits until every block is written; false once any write has failed.
     bool wait();
-    [[nodiscard]] bool ok() const;
+    [[nodiscard]] bool ok() const { return !failed_->load(std::memory_order_relaxed); }
 
 private:
     struct State;
     std::unique_ptr<State> state_;
+    const std::atomic<bool>* failed_;  // the state's, read on every item
 };
 
 // Collects output in large blocks and hands them to a BlockWriter: while

@@ -150,7 +150,7 @@ struct BlockWriter::State {
 };
 
 BlockWriter::BlockWriter(QIODevice& device, Observer observer)
-    : state_(std::make_unique<State>(device, std::move(observer))) {}
+    : state_(std::make_unique<State>(device, std::move(observer))), failed_(&state_->failed) {}
 
 BlockWriter::~BlockWriter() {
     if (!state_->thread.joinable()) return;
@@ -193,10 +193,6 @@ bool BlockWriter::wait() {
         s.waitIdle(lock);
     }
     return !s.failed.load();
-}
-
-bool BlockWriter::ok() const {
-    return !state_->failed.load();
 }
 
 QString displayName(const QString& path) {

@@ -18,7 +18,9 @@ constexpr char kDigitChars[] = "0123456789ABCDEF";
 }  // namespace
 
 SerialStepper::SerialStepper(std::string start, int radix, std::int32_t step)
-    : body_(std::move(start)), radix_(radix), step_(step), inPlace_(qualifies()) {}
+    : body_(std::move(start)), radix_(radix), step_(step) {
+    classify();
+}
 
 // For a non-empty text of digits of its radix, stepping reduces to plain
 // arithmetic: a decimal result is the new value zero-padded to the old width
@@ -32,22 +34,13 @@ bool SerialStepper::qualifies() const {
     });
 }
 
-bool SerialStepper::advance() {
+bool SerialStepper::advanceFully() {
     keptBefore_ = 0;
-    if (inPlace_ && radix_ == 10 && step_ > 0 && step_ < 10) {
-        // Most steps of a long decimal run change only the last digit.
-        const int last = body_.back() - '0' + step_;
-        if (last < 10) {
-            body_.back() = static_cast<char>('0' + last);
-            keptBefore_ = body_.size() - 1;
-            return true;
-        }
-    }
     if (inPlace_) return addInPlace();
     auto next = StepSerial(body_, radix_, step_);
     if (!next) return false;
     body_ = std::move(*next);
-    inPlace_ = qualifies();
+    classify();
     return true;
 }
 
