@@ -82,6 +82,14 @@ public:
     }
     void advance(std::size_t n) { size_ += n; }
 
+    // Hands over a whole block made elsewhere, after what is buffered,
+    // without copying it: its bytes must stay as they are until the next
+    // call that writes (a hand-over, a flush) returns.
+    void handOver(std::string_view block) {
+        if (size_ > 0) handOver();
+        writer_.submit(block.data(), block.size());
+    }
+
     // Writes out everything so far and waits for it; false once any write
     // has failed.
     bool flush() {
