@@ -28,6 +28,14 @@ public:
         }
         return advanceFully();
     }
+    // How many more steps would change only the last digit: in a decimal
+    // run of small steps up, most of the next few. 0 otherwise.
+    int lastDigitRoom() const { return smallDecimalStep_ ? ('9' - body_.back()) / step_ : 0; }
+    // Takes `steps` such steps at once (at most lastDigitRoom()).
+    void advanceLastDigit(int steps) {
+        body_.back() = static_cast<char>(body_.back() + steps * step_);
+        keptBefore_ = body_.size() - 1;
+    }
     // After an in-place step that kept the width, the lowest position whose
     // digit may have changed; the body's length otherwise.
     std::size_t keptBefore() const { return keptBefore_; }
