@@ -19,7 +19,8 @@ void FrontList::layOut(const std::vector<std::uint32_t>& items) {
     // Spare blocks at the end keep room for the items that arrive there.
     const std::size_t used = (size_ + kBlockFill - 1) / kBlockFill;
     const std::size_t blocks = used + 2;
-    slots_.assign(blocks * kBlockCapacity, 0);
+    // Slots outside the blocks' runs are never read: no need to clear them.
+    slots_.resize(blocks * kBlockCapacity);
     blockSizes_.assign(blocks, 0);
     blockBegins_.assign(blocks, kCentredBegin);
     groupSizes_.assign((blocks + kGroupBlocks - 1) / kGroupBlocks, 0);
@@ -42,6 +43,21 @@ void FrontList::relayOut() {
 
 template <bool ForInsert>
 FrontList::Location FrontList::locate(std::size_t position) const {
+    // Positions in the back half are found from the end, which halves the
+    // counters read on average.
+    if (position > size_ / 2) {
+        // Items at or after the position; a block ends the search once it
+        // holds them all, so an insertion at a block's end goes into the
+        // next block's start, which is as good.
+        std::size_t after = size_ - position;
+        std::size_t group = lastUsed_ / kGroupBlocks;
+        const std::size_t firstGroup = firstUsed_ / kGroupBlocks;
+        while (group > firstGroup && after > groupSizes_[group]) after -= groupSizes_[group--];
+        std::size_t b = std::min(group * kGroupBlocks + kGroupBlocks - 1, lastUsed_);
+        const std::size_t firstBlock = std::max(group * kGroupBlocks, firstUsed_);
+        while (b > firstBlock && after > blockSizes_[b]) after -= blockSizes_[b--];
+        return {b, blockSizes_[b] - after};
+    }
     const auto passes = [](std::size_t pos, std::uint32_t count) {
         return ForInsert ? pos > count : pos >= count;
     };
