@@ -24,11 +24,11 @@ void FrontList::layOut(const std::vector<std::uint32_t>& items) {
     blockSizes_.assign(blocks, 0);
     blockBegins_.assign(blocks, kCentredBegin);
     groupSizes_.assign((blocks + kGroupBlocks - 1) / kGroupBlocks, 0);
-    for (std::size_t i = 0; i < size_; ++i) {
-        const std::size_t b = i / kBlockFill;
-        block(b)[i % kBlockFill] = items[i];
-        ++blockSizes_[b];
-        ++groupSizes_[b / kGroupBlocks];
+    for (std::size_t b = 0, first = 0; first < size_; ++b, first += kBlockFill) {
+        const std::size_t n = std::min(kBlockFill, size_ - first);
+        std::memcpy(block(b), items.data() + first, n * sizeof(std::uint32_t));
+        blockSizes_[b] = static_cast<std::uint32_t>(n);
+        groupSizes_[b / kGroupBlocks] += static_cast<std::uint32_t>(n);
     }
     firstUsed_ = 0;
     lastUsed_ = used == 0 ? 0 : used - 1;
