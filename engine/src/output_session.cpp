@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #if defined(__linux__)
 #include <fcntl.h>
@@ -138,6 +139,7 @@ struct BlockWriter::State {
     qint64 offset = 0;
     qint64 waited = 0;
     bool threaded = false;  // set before the thread starts
+    bool noThread = false;  // the thread could not be started
     std::atomic<bool> failed{false};
 
     std::mutex mutex;
@@ -172,9 +174,20 @@ bool BlockWriter::submit(const char* data, std::size_t size) {
         return !s.failed.load();
     }
     std::unique_lock lock(s.mutex);
-    if (!s.thread.joinable()) {
+    if (!s.thread.joinable() && !s.noThread) {
         s.threaded = true;
-        s.thread = std::thread([&s] { s.run(); });
+        try {
+            s.thread = std::thread([&s] { s.run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): write in turn.
+            s.threaded = false;
+            s.noThread = true;
+        }
+    }
+    if (s.noThread) {
+        lock.unlock();
+        s.write(data, size);
+        return !s.failed.load();
     }
     s.waitIdle(lock);
     if (s.failed.load()) return false;
