@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -214,6 +215,16 @@ QString displayName(const QString& path) {
 
 std::optional<RunResult> OutputSession::open(Operation operation) {
     if (target_.device() != nullptr) return std::nullopt;
+    const QFileInfo existing(target_.path());
+    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
+        direct_ = std::make_unique<QFile>(target_.path());
+        if (!direct_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            RunResult failure = writeFailure(operation);
+            direct_.reset();
+            return failure;
+        }
+        return std::nullopt;
+    }
     // The output goes to a temporary file renamed over the target at the
     // end, so the input itself may be chosen as the output.
     file_ = std::make_unique<QSaveFile>(target_.path());
@@ -227,6 +238,10 @@ std::optional<RunResult> OutputSession::open(Operation operation) {
 
 bool OutputSession::commit() {
     if (file_) return file_->commit();
+    if (direct_) {
+        direct_->close();
+        return direct_->error() == QFileDevice::NoError;
+    }
     auto* file = qobject_cast<QFileDevice*>(target_.device());
     return file == nullptr || file->flush();
 }
@@ -236,7 +251,9 @@ void OutputSession::cancel() {
 }
 
 QString OutputSession::errorString() const {
-    return file_ ? file_->errorString() : target_.device()->errorString();
+    if (file_) return file_->errorString();
+    if (direct_) return direct_->errorString();
+    return target_.device()->errorString();
 }
 
 RunResult OutputSession::writeFailure(Operation operation) const {

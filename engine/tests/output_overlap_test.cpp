@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#if defined(__unix__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "numbrook/core.h"
 #include "numbrook/testing/faults.h"
@@ -169,6 +176,42 @@ TEST(OverlapDevice, AnOpenDeviceGetsTheSameBytesAsAFile) {
     ASSERT_TRUE(generate(readGenerateSettings(texts), file, rng).succeeded());
     EXPECT_TRUE(buffer.data() == readAll(file.path()));
 }
+
+#if defined(__unix__)
+// A path naming a pipe is written through, not replaced by a renamed file.
+TEST(OverlapDevice, APipeNamedByItsPathIsWrittenThroughAndStaysAPipe) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // Held open for writing too until the run is over, so that the reader
+    // neither waits for a writer nor hangs should the run not write here.
+    const int keeper = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    ASSERT_GE(keeper, 0);
+    QByteArray received;
+    std::thread reader([&] {
+        QFile pipe(path);
+        if (pipe.open(QIODevice::ReadOnly)) received = pipe.readAll();
+    });
+    OutputTarget target = OutputTarget::file(path);
+    ShuffleRng rng;
+    const RunResult result =
+        generate(readGenerateSettings(settings("35693803000000", "200000", "3")), target, rng);
+    ::close(keeper);
+    reader.join();
+    EXPECT_TRUE(result.succeeded());
+
+    OutputTarget file = OutputTarget::file(dir.filePath(QStringLiteral("list.txt")));
+    ASSERT_TRUE(generate(readGenerateSettings(settings("35693803000000", "200000", "3")), file, rng)
+                    .succeeded());
+    EXPECT_TRUE(received == readAll(file.path()));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe was replaced";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2)
+        << "a temporary file was left";
+}
+#endif
 
 // A disk that fills up in the middle of a run, on either path: the run
 // reports the file and the system's own reason, the earlier file stays as
