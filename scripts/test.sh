@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test through ctest: in the
 # normal build (build/, or $BUILD_DIR), again in a build where everything runs
 # under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, or
-# $ASAN_BUILD_DIR), then every fuzz target for a short while
+# $ASAN_BUILD_DIR), the engine's tests under ThreadSanitizer (build-tsan/, or
+# $TSAN_BUILD_DIR), then every fuzz target for a short while
 # ($FUZZ_SECONDS each, default 30; 0 leaves the fuzzing out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +29,20 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)"
 "$root/scripts/unprivileged-tests.sh" "$asan_build"
 unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# ThreadSanitizer: the engine writes its outputs from a second thread. Only
+# the engine's tests run here (ThreadSanitizer does not mix with the address
+# sanitizer, and the windows add nothing threaded).
+tsan_build=${TSAN_BUILD_DIR:-$root/build-tsan}
+echo "== ThreadSanitizer build of the engine tests: $tsan_build"
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DNUMBROOK_BUILD_GUI=OFF -DNUMBROOK_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+cmake --build "$tsan_build" --parallel "$(nproc)" --target engine_tests
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+  ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc)" -R '^engine\.' \
+  -E 'LongLists'
 
 if ((fuzz_seconds > 0)); then
   echo "== Fuzzing, $fuzz_seconds s per target"

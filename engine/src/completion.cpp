@@ -24,13 +24,16 @@ RunResult complete(InputSource& input, OutputTarget& output, Mode mode, const Pr
     // A pipe has no size; its progress is then not known.
     const qint64 total = in.isSequential() ? 0 : std::max<qint64>(in.size(), 0);
     std::string block(static_cast<std::size_t>(kReadBlockSize), '\0');
-    detail::ByteSink completed;
-    // The completed blocks are large already: each goes straight to the file.
+    // The completed blocks are large already: each is handed to the writer
+    // as it is, and the next one is made in the other sink meanwhile.
+    detail::ByteSink sinks[2];
+    int filling = 0;
     detail::OutputBuffer out(session.device(), 0, session.observer());
     qint64 done = 0;
     while (out.ok()) {
         const qint64 got = in.read(block.data(), kReadBlockSize);
         if (got < 0) {
+            out.discard();
             session.cancel();
             RunResult failure;
             failure.operation = Operation::Completion;
@@ -40,14 +43,17 @@ RunResult complete(InputSource& input, OutputTarget& output, Mode mode, const Pr
             return failure;
         }
         if (got == 0) break;
-        completer.feed(std::string_view(block.data(), static_cast<std::size_t>(got)), completed);
-        out.append(completed.view());
-        completed.clear();
+        completer.feed(std::string_view(block.data(), static_cast<std::size_t>(got)),
+                       sinks[filling]);
+        out.handOver(sinks[filling].view());
+        // The other sink's bytes were written before this hand-over returned.
+        filling ^= 1;
+        sinks[filling].clear();
         done += got;
         if (progress) progress(static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(total));
     }
-    completer.finish(completed);
-    out.append(completed.view());
+    completer.finish(sinks[filling]);
+    out.handOver(sinks[filling].view());
 
     if (!out.flush() || !session.commit()) {
         RunResult failure = session.writeFailure(Operation::Completion);

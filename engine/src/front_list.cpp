@@ -19,15 +19,16 @@ void FrontList::layOut(const std::vector<std::uint32_t>& items) {
     // Spare blocks at the end keep room for the items that arrive there.
     const std::size_t used = (size_ + kBlockFill - 1) / kBlockFill;
     const std::size_t blocks = used + 2;
-    slots_.assign(blocks * kBlockCapacity, 0);
+    // Slots outside the blocks' runs are never read: no need to clear them.
+    slots_.resize(blocks * kBlockCapacity);
     blockSizes_.assign(blocks, 0);
     blockBegins_.assign(blocks, kCentredBegin);
     groupSizes_.assign((blocks + kGroupBlocks - 1) / kGroupBlocks, 0);
-    for (std::size_t i = 0; i < size_; ++i) {
-        const std::size_t b = i / kBlockFill;
-        block(b)[i % kBlockFill] = items[i];
-        ++blockSizes_[b];
-        ++groupSizes_[b / kGroupBlocks];
+    for (std::size_t b = 0, first = 0; first < size_; ++b, first += kBlockFill) {
+        const std::size_t n = std::min(kBlockFill, size_ - first);
+        std::memcpy(block(b), items.data() + first, n * sizeof(std::uint32_t));
+        blockSizes_[b] = static_cast<std::uint32_t>(n);
+        groupSizes_[b / kGroupBlocks] += static_cast<std::uint32_t>(n);
     }
     firstUsed_ = 0;
     lastUsed_ = used == 0 ? 0 : used - 1;
@@ -42,6 +43,21 @@ void FrontList::relayOut() {
 
 template <bool ForInsert>
 FrontList::Location FrontList::locate(std::size_t position) const {
+    // Positions in the back half are found from the end, which halves the
+    // counters read on average.
+    if (position > size_ / 2) {
+        // Items at or after the position; a block ends the search once it
+        // holds them all, so an insertion at a block's end goes into the
+        // next block's start, which is as good.
+        std::size_t after = size_ - position;
+        std::size_t group = lastUsed_ / kGroupBlocks;
+        const std::size_t firstGroup = firstUsed_ / kGroupBlocks;
+        while (group > firstGroup && after > groupSizes_[group]) after -= groupSizes_[group--];
+        std::size_t b = std::min(group * kGroupBlocks + kGroupBlocks - 1, lastUsed_);
+        const std::size_t firstBlock = std::max(group * kGroupBlocks, firstUsed_);
+        while (b > firstBlock && after > blockSizes_[b]) after -= blockSizes_[b--];
+        return {b, blockSizes_[b] - after};
+    }
     const auto passes = [](std::size_t pos, std::uint32_t count) {
         return ForInsert ? pos > count : pos >= count;
     };
@@ -96,7 +112,9 @@ void FrontList::shrink(std::size_t b) {
 }
 
 std::uint32_t FrontList::erase(std::size_t position) {
-    const Location at = locate<false>(position);
+    // The shuffle takes its items from the very front: no search for those.
+    const Location at = position < blockSizes_[firstUsed_] ? Location{firstUsed_, position}
+                                                           : locate<false>(position);
     std::uint32_t* items = block(at.block);
     const std::uint32_t item = items[at.offset];
     const std::size_t after = blockSizes_[at.block] - at.offset - 1;

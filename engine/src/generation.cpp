@@ -1,5 +1,6 @@
 #include <QIODevice>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -17,13 +18,14 @@ namespace numbrook {
 namespace {
 
 constexpr std::uint64_t kProgressInterval = std::uint64_t{1} << 16;
+constexpr std::size_t kLineTemplate = 64;
 
 // The values of a run, one after the other: the start body, then each body
 // stepped from the one before. A step that would go below zero ends them.
 class ValueSequence {
 public:
     ValueSequence(std::string start, int radix, std::int32_t step, Mode mode)
-        : stepper_(std::move(start), radix, step), mode_(mode) {}
+        : stepper_(std::move(start), radix, step), mode_(mode), step_(step) {}
 
     // The next item (body and check character), or nothing once the values
     // have reached zero. The view stays valid until the next call.
@@ -40,6 +42,24 @@ public:
             rebuildItem();
         }
         return std::string_view(item_);
+    }
+
+    // How many values after the current item differ from it only in the
+    // last body digit (and so the check digit), and the step between them.
+    int lastDigitRoom() const {
+        return imeiSum_ && item_.size() == bodyLength_ + 1 ? stepper_.lastDigitRoom() : 0;
+    }
+    std::int32_t step() const { return step_; }
+    // The current item's check digit were its last body digit `digit`.
+    char checkWithLastDigit(char digit) const {
+        const std::size_t last = bodyLength_ - 1;
+        return detail::CheckAccumulator::imeiCheck(*imeiSum_ - imeiContribution(item_[last], last) +
+                                                   imeiContribution(digit, last));
+    }
+    // Moves on `steps` values that differ only in the last digit.
+    void skipLastDigit(int steps) {
+        stepper_.advanceLastDigit(steps);
+        updateItem();
     }
 
 private:
@@ -77,6 +97,7 @@ private:
 
     detail::SerialStepper stepper_;
     Mode mode_;
+    std::int32_t step_;
     bool started_ = false;
     std::string item_;
     std::size_t bodyLength_ = 0;
@@ -90,14 +111,25 @@ public:
     RowWriter(detail::OutputBuffer& out, std::int32_t columns) : out_(out), columns_(columns) {}
 
     void add(std::string_view item) {
-        out_.append(item);
         ++written_;
-        if (++column_ == columns_) {
-            out_.append("\r\n");
-            column_ = 0;
-        } else {
-            out_.append(' ');
+        const bool endsRow = ++column_ == columns_;
+        if (endsRow) column_ = 0;
+        if (item.size() <= kShortItem) {
+            // Items of ordinary length are laid down in one piece.
+            char* p = out_.reserve(kShortItem + 2);
+            std::memcpy(p, item.data(), item.size());
+            p += item.size();
+            if (endsRow) {
+                p[0] = '\r';
+                p[1] = '\n';
+            } else {
+                p[0] = ' ';
+            }
+            out_.advance(item.size() + (endsRow ? 2 : 1));
+            return;
         }
+        out_.append(item);
+        out_.append(endsRow ? std::string_view("\r\n") : std::string_view(" "));
     }
     // Closes a short last row.
     void finish() {
@@ -107,6 +139,8 @@ public:
     std::uint64_t written() const { return written_; }
 
 private:
+    static constexpr std::size_t kShortItem = 62;
+
     detail::OutputBuffer& out_;
     std::int32_t columns_;
     std::int32_t column_ = 0;
@@ -182,6 +216,22 @@ RunResult generate(const GenerateSettings& settings, OutputTarget& output, Shuff
             for (std::int32_t c = 0; c < copies && rows.written() < wanted && out.ok(); ++c) {
                 rows.add(*item);
             }
+            // The next few values of a decimal run usually differ only in
+            // their last two characters: they are made from this one.
+            const int room = copies == 1 ? static_cast<int>(std::min<std::uint64_t>(
+                                               values.lastDigitRoom(), wanted - rows.written()))
+                                         : 0;
+            if (room > 0 && item->size() <= kLineTemplate) {
+                char line[kLineTemplate];
+                std::memcpy(line, item->data(), item->size());
+                const std::size_t last = item->size() - 2;
+                for (int k = 1; k <= room; ++k) {
+                    line[last] = static_cast<char>((*item)[last] + k * values.step());
+                    line[last + 1] = values.checkWithLastDigit(line[last]);
+                    rows.add(std::string_view(line, item->size()));
+                }
+                values.skipLastDigit(room);
+            }
             if (rows.written() >= nextReport) {
                 report(rows.written(), wanted);
                 nextReport = rows.written() + kProgressInterval;
@@ -214,6 +264,7 @@ RunResult generate(const GenerateSettings& settings, OutputTarget& output, Shuff
                 }
             }
         } catch (const std::bad_alloc&) {
+            out.discard();
             session.cancel();
             return refusedShuffle(RunStatus::OutOfMemory, itemCount);
         }

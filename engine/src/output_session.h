@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QSaveFile>
 #include <memory>
 
@@ -15,7 +16,11 @@ public:
 
     // Opens the output; on failure, the result to report.
     [[nodiscard]] std::optional<RunResult> open(Operation operation);
-    QIODevice& device() { return file_ ? *file_ : *target_.device(); }
+    QIODevice& device() {
+        if (file_) return *file_;
+        if (direct_) return *direct_;
+        return *target_.device();
+    }
     const std::function<void(std::string_view)>& observer() const { return target_.observer(); }
 
     // Makes what was written the output; false when that fails.
@@ -30,6 +35,10 @@ public:
 private:
     OutputTarget& target_;
     std::unique_ptr<QSaveFile> file_;
+    // A path that names a device or a pipe is written as it is: there is no
+    // file to replace, and renaming over it would put a plain file in its
+    // place.
+    std::unique_ptr<QFile> direct_;
 };
 
 // The name of a file as messages show it.

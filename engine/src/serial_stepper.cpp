@@ -18,7 +18,9 @@ constexpr char kDigitChars[] = "0123456789ABCDEF";
 }  // namespace
 
 SerialStepper::SerialStepper(std::string start, int radix, std::int32_t step)
-    : body_(std::move(start)), radix_(radix), step_(step), inPlace_(qualifies()) {}
+    : body_(std::move(start)), radix_(radix), step_(step) {
+    classify();
+}
 
 // For a non-empty text of digits of its radix, stepping reduces to plain
 // arithmetic: a decimal result is the new value zero-padded to the old width
@@ -32,13 +34,13 @@ bool SerialStepper::qualifies() const {
     });
 }
 
-bool SerialStepper::advance() {
+bool SerialStepper::advanceFully() {
     keptBefore_ = 0;
     if (inPlace_) return addInPlace();
     auto next = StepSerial(body_, radix_, step_);
     if (!next) return false;
     body_ = std::move(*next);
-    inPlace_ = qualifies();
+    classify();
     return true;
 }
 
@@ -54,11 +56,22 @@ bool SerialStepper::addInPlace() {
     for (; i-- > 0;) {
         if (carry == 0 && radix_ == 10) break;
         const std::int64_t t = digitValue(next[i]) + carry;
-        std::int64_t q = t / radix_;
-        std::int64_t r = t % radix_;
-        if (r < 0) {
-            r += radix_;
-            --q;
+        std::int64_t q;
+        std::int64_t r;
+        if (t >= 0 && t < 2 * radix_) {
+            // The usual case in a long run of small steps: no division.
+            q = t >= radix_ ? 1 : 0;
+            r = t - q * radix_;
+        } else if (t < 0 && t >= -radix_) {
+            q = -1;
+            r = t + radix_;
+        } else {
+            q = t / radix_;
+            r = t % radix_;
+            if (r < 0) {
+                r += radix_;
+                --q;
+            }
         }
         next[i] = kDigitChars[r];
         carry = q;

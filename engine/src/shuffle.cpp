@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <deque>
 
 #include "front_list.h"
 
@@ -32,7 +31,9 @@ std::uint32_t ShuffleRng::reseedAndDraw(std::uint32_t m) {
     seedCounter_ += seed % 256 + 100;
     const std::uint32_t state = seed * 214013u + 2531011u;
     const std::uint32_t g = (state >> 16) & 0x7FFFu;
-    return 1 + g % m;
+    // Past the generator's range the draw is the value itself: no division
+    // for the long lists.
+    return 1 + (m > 0x7FFFu ? g : g % m);
 }
 
 namespace {
@@ -48,35 +49,37 @@ constexpr std::size_t kSpillBatch = 4096;
 
 // The list as the shuffle sees it: at least the first kHighestDrawnPosition
 // items in a structure that inserts and removes anywhere cheaply, the rest in
-// a deque that is only ever touched at its two ends (items spill into it from
-// the front part and leave it from the far end).
+// a queue that is only ever touched at its two ends (items spill into it from
+// the front part and leave it from the far end). The queue is a ring in the
+// caller's own array, which always has room for it, so a long list is not
+// copied into a second one.
 class ShuffleList {
 public:
-    explicit ShuffleList(std::vector<std::uint32_t>& items) {
+    explicit ShuffleList(std::vector<std::uint32_t>& items) : ring_(items) {
         const std::size_t frontCount = std::min(items.size(), kHighestDrawnPosition);
         front_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(frontCount));
-        back_.assign(items.begin() + static_cast<std::ptrdiff_t>(frontCount), items.end());
-        items.clear();
-        items.shrink_to_fit();
+        head_ = frontCount % ring_.size();
+        backCount_ = ring_.size() - frontCount;
     }
 
-    std::size_t size() const { return front_.size() + back_.size(); }
+    std::size_t size() const { return front_.size() + backCount_; }
 
     // Positions count from 0 here.
     std::uint32_t takeAt(std::size_t position) {
         if (position >= front_.size()) {
             // Only the last two positions are ever taken from the back part.
-            const std::uint32_t last = back_.back();
-            back_.pop_back();
+            const std::uint32_t last = popBack();
             if (position == size()) return last;
-            const std::uint32_t item = back_.back();
-            back_.back() = last;
+            std::uint32_t& second = backSlot(backCount_ - 1);
+            const std::uint32_t item = second;
+            second = last;
             return item;
         }
         const std::uint32_t item = front_.erase(position);
-        if (front_.size() < kHighestDrawnPosition && !back_.empty()) {
-            front_.push_back(back_.front());
-            back_.pop_front();
+        if (front_.size() < kHighestDrawnPosition && backCount_ > 0) {
+            front_.push_back(ring_[head_]);
+            head_ = next(head_);
+            --backCount_;
         }
         return item;
     }
@@ -84,20 +87,44 @@ public:
     void insertAt(std::size_t position, std::uint32_t item) {
         front_.insert(position, item);
         if (front_.size() > kHighestDrawnPosition + kSpillBatch) {
-            for (std::size_t i = 0; i < kSpillBatch; ++i) back_.push_front(front_.pop_back());
+            for (std::size_t i = 0; i < kSpillBatch; ++i) {
+                head_ = head_ == 0 ? ring_.size() - 1 : head_ - 1;
+                ring_[head_] = front_.pop_back();
+                ++backCount_;
+            }
         }
     }
 
-    void moveOut(std::vector<std::uint32_t>& items) {
-        items.reserve(size());
-        front_.appendTo(items);
-        items.insert(items.end(), back_.begin(), back_.end());
-        back_.clear();
+    // Lays the list out in the caller's array, in order.
+    void moveOut() {
+        // The ring's free slots are exactly as many as the front part holds:
+        // turn the array so that they come first, then fill them.
+        const std::size_t n = ring_.size();
+        const std::size_t frontCount = front_.size();
+        const std::size_t newFirst = (head_ + n - frontCount % n) % n;
+        std::rotate(ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(newFirst),
+                    ring_.end());
+        std::vector<std::uint32_t> front;
+        front.reserve(frontCount);
+        front_.appendTo(front);
+        std::copy(front.begin(), front.end(), ring_.begin());
     }
 
 private:
+    std::size_t next(std::size_t i) const { return i + 1 == ring_.size() ? 0 : i + 1; }
+    std::uint32_t& backSlot(std::size_t index) {
+        const std::size_t at = head_ + index;
+        return ring_[at >= ring_.size() ? at - ring_.size() : at];
+    }
+    std::uint32_t popBack() {
+        --backCount_;
+        return backSlot(backCount_);
+    }
+
     detail::FrontList front_;
-    std::deque<std::uint32_t> back_;
+    std::vector<std::uint32_t>& ring_;
+    std::size_t head_ = 0;       // the queue's first item
+    std::size_t backCount_ = 0;  // items in the queue
 };
 
 }  // namespace
@@ -119,7 +146,7 @@ void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng,
         move(n - 2);
         if (progress && (round + 1) % kProgressRounds == 0) progress(4 * (round + 1));
     }
-    list.moveOut(items);
+    list.moveOut();
 }
 
 }  // namespace numbrook

@@ -88,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(ShortLists, ShuffleOrderTest,
                                           testing::Range(0, 4)),
                          shuffleCaseName);
 
-// Past 32769 items the draws no longer reach the end of the list.
+// Past 32769 items the draws no longer reach the end of the list; past
+// 36864 the front part spills into the queue behind it.
 INSTANTIATE_TEST_SUITE_P(LongLists, ShuffleOrderTest,
-                         testing::Combine(testing::Values<std::size_t>(32768, 32769, 32770, 36000),
+                         testing::Combine(testing::Values<std::size_t>(32768, 32769, 32770, 36000,
+                                                                       41000),
                                           testing::Values(1, 3)),
                          shuffleCaseName);
 
