@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "console.h"
+
 namespace numbrook::cli {
 
 void printLine(std::FILE* stream, const QString& text) {
+#if defined(_WIN32)
+    if (writeConsoleLine(stream, text)) return;
+#endif
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fputc('\n', stream);

@@ -48,6 +48,7 @@ RunResult complete(InputSource& input, OutputTarget& output, Mode mode, const Pr
     }
     completer.finish(completed);
     out.append(completed.view());
+    input.close();
 
     if (!out.flush() || !session.commit()) {
         RunResult failure = session.writeFailure(Operation::Completion);
