@@ -1,9 +1,9 @@
-#include "console.h"
-
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
-#include <windows.h>
+
+#include "console.h"
 
 namespace numbrook::cli {
 

@@ -10,7 +10,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 typedef HMODULE Library;
-static Library open_library(const char* path) { return LoadLibraryA(path); }
+static Library open_library(const char* path) {
+    return LoadLibraryA(path);
+}
 static void* find_symbol(Library library, const char* name) {
     /* GetProcAddress gives a function pointer; its bits travel as void*. */
     FARPROC symbol = GetProcAddress(library, name);
@@ -18,7 +20,9 @@ static void* find_symbol(Library library, const char* name) {
     memcpy(&bits, &symbol, sizeof bits);
     return bits;
 }
-static int close_library(Library library) { return FreeLibrary(library) ? 0 : -1; }
+static int close_library(Library library) {
+    return FreeLibrary(library) ? 0 : -1;
+}
 static const char* load_error(void) {
     static char text[32];
     snprintf(text, sizeof text, "error %lu", (unsigned long)GetLastError());
@@ -27,10 +31,18 @@ static const char* load_error(void) {
 #else
 #include <dlfcn.h>
 typedef void* Library;
-static Library open_library(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-static void* find_symbol(Library library, const char* name) { return dlsym(library, name); }
-static int close_library(Library library) { return dlclose(library); }
-static const char* load_error(void) { return dlerror(); }
+static Library open_library(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* find_symbol(Library library, const char* name) {
+    return dlsym(library, name);
+}
+static int close_library(Library library) {
+    return dlclose(library);
+}
+static const char* load_error(void) {
+    return dlerror();
+}
 #endif
 
 #include "md5/md5.h"
@@ -130,8 +142,7 @@ int main(int argc, char** argv) {
         for (i = 0; i < sizeof suite / sizeof suite[0]; ++i) {
             const char* text = md_string(suite[i][0], (uint32_t)strlen(suite[i][0]));
             if (strcmp(text, suite[i][1]) != 0) {
-                fprintf(stderr, "MD5 (\"%s\") = %s, expected %s\n", suite[i][0], text,
-                        suite[i][1]);
+                fprintf(stderr, "MD5 (\"%s\") = %s, expected %s\n", suite[i][0], text, suite[i][1]);
                 ++failures;
             }
         }
