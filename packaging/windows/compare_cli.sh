@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the Linux numbrook-cli and numbrook-cli.exe (under Wine) with the same
 # settings, each in a folder of its own, and compares what they leave: the
-# output files byte for byte (a shuffled list line for line, sorted, since its
-# order follows the clock), the exit status, and the message on standard
+# output files byte for byte, the exit status, and the message on standard
 # output, which the Windows program writes in the ANSI code page (GBK under a
-# Chinese locale) with CR LF line ends when it is redirected.
+# Chinese locale) with CR LF line ends when it is redirected. A shuffled
+# list follows the clock, which the programs do not let a caller fix: its
+# numbers must all come from the same list unshuffled, and the two files must
+# have the same size.
 # Usage: compare_cli.sh <linux numbrook-cli> <numbrook-cli.exe> <scratch folder>
 # Wine's settings (WINEPREFIX, LANG) come from the environment.
 set -euo pipefail
@@ -23,8 +25,8 @@ rows=(
     "imei-wraps-at-the-top|bytes|generate --start 99999999999990 --count 25"
     "meid|bytes|generate --meid --start A0000000000000 --count 500 --step 3"
     "meid-columns-copies|bytes|generate --meid --start A00000000000FF --count 40 --columns 3 --copies 2"
-    "imei-shuffled|sorted|generate --start 35693803000000 --count 2000 --copies 2 --shuffle"
-    "meid-shuffled|sorted|generate --meid --start A0000000000000 --count 700 --columns 2 --shuffle"
+    "imei-shuffled|shuffled|generate --start 35693803000000 --count 2000 --copies 2 --shuffle"
+    "meid-shuffled|shuffled|generate --meid --start A0000000000000 --count 700 --columns 2 --shuffle"
     "complete-crlf|bytes|complete --in input-crlf.txt"
     "complete-meid|bytes|complete --meid --in input-meid.txt"
     "complete-missing-input|bytes|complete --in missing.txt"
@@ -34,6 +36,7 @@ rows=(
 )
 
 rm -rf "$work"
+numbers() { tr -s ' \r' '\n\n' <"$1" | LC_ALL=C sort -u; }
 failures=0
 fail() {
     echo "compare_cli: $1: $2" >&2
@@ -53,6 +56,18 @@ for row in "${rows[@]}"; do
             >"$dir/input-meid.txt"
         set +e
         if [[ $side == linux ]]; then
+            if [[ $compare == shuffled ]]; then
+                # Every value once: the list a shuffle draws its numbers from.
+                unshuffled=()
+                for ((i = 0; i < ${#args[@]}; i++)); do
+                    case ${args[i]} in
+                    --shuffle) ;;
+                    --copies) i=$((i + 1)) ;;
+                    *) unshuffled+=("${args[i]/out.txt/unshuffled.txt}") ;;
+                    esac
+                done
+                (cd "$dir" && "$linux_cli" "${unshuffled[@]}" >/dev/null)
+            fi
             (cd "$dir" && "$linux_cli" "${args[@]}" >stdout 2>stderr)
         else
             (cd "$dir" && wine "$windows_cli" "${args[@]}" >stdout 2>stderr)
@@ -70,10 +85,13 @@ for row in "${rows[@]}"; do
             cmp "$linux/out.txt" "$windows/out.txt" || fail "$name" "the output files differ"
         fi
         ;;
-    sorted)
+    shuffled)
         [[ -s $linux/out.txt ]] || fail "$name" "no output on Linux"
-        cmp <(LC_ALL=C sort "$linux/out.txt") <(LC_ALL=C sort "$windows/out.txt") ||
-            fail "$name" "the shuffled outputs hold different lines"
+        [[ $(stat -c %s "$linux/out.txt") == $(stat -c %s "$windows/out.txt") ]] ||
+            fail "$name" "the shuffled outputs differ in size"
+        strays=$(LC_ALL=C comm -23 <(numbers "$windows/out.txt") \
+            <(numbers "$linux/unshuffled.txt") | wc -l)
+        ((strays == 0)) || fail "$name" "$strays numbers of the Windows output are not in the list"
         ;;
     esac
     # The reason a system gives for a failure is its own; the rest of the
