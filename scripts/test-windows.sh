@@ -85,6 +85,7 @@ zip_file=$(NUMBROOK_WIN_TESTS=1 NUMBROOK_WIN_GTEST_DIR=$gtest/prefix/lib/cmake/G
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     say "making the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || die "wineboot could not make $WINEPREFIX"
+    wineserver -w
 fi
 # One Wine server for the whole run; every program starts faster with it.
 wineserver -p
@@ -117,6 +118,14 @@ if [[ ! -x $linux_cli ]]; then
 fi
 bash "$root/packaging/windows/compare_cli.sh" "$linux_cli" "$app/numbrook-cli.exe" \
     "$build/cli-compare" || die "numbrook-cli.exe and the Linux numbrook-cli differ"
+
+# A console gets the message as UTF-16 (WriteConsoleW), whatever its code
+# page; Wine's console on a terminal passes it on in the terminal's UTF-8.
+# Redirected, the same message is GBK (compare_cli.sh above).
+console=$(cd "$app" && WINEPATH= script -qec "wine numbrook-cli.exe check 3569380300000X" /dev/null |
+    tr -d '\r') || true
+grep -qF "请输入0123456789之内的数！" <<<"$console" ||
+    die "numbrook-cli.exe on a console printed '$console', not the Chinese message"
 
 # Md5.fne through its import library: a C program linked against Md5.lib.
 cat >"$build/md5_link.c" <<'EOF'

@@ -14,8 +14,8 @@ linux_cli=$1
 windows_cli=$2
 work=$3
 
-# name | how the output is compared | arguments (the output is always
-# --out out.txt, except for check, which writes none)
+# name | how the output is compared | arguments (--out out.txt unless the
+# row names its output; check writes none)
 rows=(
     "imei|bytes|generate --start 35693803000000 --count 1000"
     "imei-down-step|bytes|generate --start 35693803001000 --count 300 --step 7 --down"
@@ -27,7 +27,9 @@ rows=(
     "meid-columns-copies|bytes|generate --meid --start A00000000000FF --count 40 --columns 3 --copies 2"
     "imei-shuffled|shuffled|generate --start 35693803000000 --count 2000 --copies 2 --shuffle"
     "meid-shuffled|shuffled|generate --meid --start A0000000000000 --count 700 --columns 2 --shuffle"
+    "chinese-file-names|bytes|generate --start 35693803000000 --count 30 --out 输出/号码.txt"
     "complete-crlf|bytes|complete --in input-crlf.txt"
+    "complete-in-place|bytes|complete --in 输出/号码.txt --out 输出/号码.txt"
     "complete-meid|bytes|complete --meid --in input-meid.txt"
     "complete-missing-input|bytes|complete --in missing.txt"
     "check|none|check 35693803000000"
@@ -46,7 +48,13 @@ fail() {
 for row in "${rows[@]}"; do
     IFS='|' read -r name compare arguments <<<"$row"
     read -r -a args <<<"$arguments"
-    if [[ ${args[0]} != check ]]; then args+=(--out out.txt); fi
+    out=out.txt
+    if [[ $arguments == *--out* ]]; then
+        out=${arguments##*--out }
+        out=${out%% *}
+    elif [[ ${args[0]} != check ]]; then
+        args+=(--out out.txt)
+    fi
     for side in linux windows; do
         dir=$work/$name/$side
         mkdir -p "$dir"
@@ -54,6 +62,8 @@ for row in "${rows[@]}"; do
             >"$dir/input-crlf.txt"
         printf 'A0000000000000\r\nA00000000000FF\r\nabcdef01234567\r\n\r\nA0000000000000' \
             >"$dir/input-meid.txt"
+        mkdir "$dir/输出"
+        printf '35693803000000\r\n86000000000000\r\n' >"$dir/输出/号码.txt"
         set +e
         if [[ $side == linux ]]; then
             if [[ $compare == shuffled ]]; then
@@ -81,8 +91,8 @@ for row in "${rows[@]}"; do
         fail "$name" "exit status $(cat "$linux/status") on Linux, $(cat "$windows/status") on Windows"
     case $compare in
     bytes)
-        if [[ -f $linux/out.txt || -f $windows/out.txt ]]; then
-            cmp "$linux/out.txt" "$windows/out.txt" || fail "$name" "the output files differ"
+        if [[ -f $linux/$out || -f $windows/$out ]]; then
+            cmp "$linux/$out" "$windows/$out" || fail "$name" "the output files differ"
         fi
         ;;
     shuffled)
