@@ -20,7 +20,8 @@ die() {
     exit 1
 }
 
-"$root/scripts/setup-deps.sh" --windows
+# Standard output carries only the archive's path, for callers.
+"$root/scripts/setup-deps.sh" --windows >&2
 
 qt=$("$root/scripts/windows-qt.sh") || die "the Qt for Windows could not be made (see above)"
 [[ -x $qt/bin/qt-cmake ]] || die "$qt/bin/qt-cmake is missing: the Qt cache is incomplete"
@@ -36,15 +37,15 @@ fi
 # qt-cmake chains to the toolchain file Qt was built with; name this tree's
 # own so the cache does not depend on the checkout that made it.
 say "configuring $build"
+mkdir -p "$build"
 "$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DNUMBROOK_BUILD_BENCH=OFF "${tests[@]}" >"$build.configure.log" 2>&1 || {
-    tail -n 30 "$build.configure.log" >&2
-    die "configuring the Windows build failed (log: $build.configure.log)"
+    -DNUMBROOK_BUILD_BENCH=OFF "${tests[@]}" >"$build/configure.log" 2>&1 || {
+    tail -n 30 "$build/configure.log" >&2
+    die "configuring the Windows build failed (log: $build/configure.log)"
 }
-rm -f "$build.configure.log"
 say "building"
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" >&2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || die "no project version in $build/CMakeCache.txt"
