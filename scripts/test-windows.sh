@@ -163,7 +163,14 @@ show_window() {
     done
     # The window is mapped; let it draw before the picture.
     sleep 3
-    import -window root "$shots/$shot" || die "the screenshot of $exe"
+    # The whole screen, cut to the window (Xvfb runs no window manager).
+    local geometry
+    geometry=$(xwininfo -name "$caption" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%dx%d+%d+%d", w, h, x, y }')
+    import -window root -crop "$geometry" +repage "$shots/$shot" ||
+        die "the screenshot of $exe"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     say "$exe showed \"$caption\" ($shots/$shot)"
