@@ -45,7 +45,7 @@ mkdir -p "$build"
     die "configuring the Windows build failed (log: $build/configure.log)"
 }
 say "building"
-cmake --build "$build" --parallel "$(nproc)" >&2
+cmake --build "$build" --parallel "$(nproc)" --target Numbrook Tallisk numbrook-cli Md5 >&2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || die "no project version in $build/CMakeCache.txt"

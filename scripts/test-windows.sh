@@ -95,6 +95,8 @@ say "checking the archive $zip_file"
 bash "$root/packaging/windows/check_zip.sh" "$zip_file" "$root/packaging/windows/files.txt" \
     "$WINEPREFIX/drive_c/windows/system32" || die "the archive's files"
 
+say "building the test programs"
+cmake --build "$build" --parallel "$(nproc)" || die "building the test programs for Windows"
 say "running the test suites under Wine"
 ctest --test-dir "$build" --output-on-failure --timeout 600 || die "test suites under Wine"
 
