@@ -95,11 +95,6 @@ say "checking the archive $zip_file"
 bash "$root/packaging/windows/check_zip.sh" "$zip_file" "$root/packaging/windows/files.txt" \
     "$WINEPREFIX/drive_c/windows/system32" || die "the archive's files"
 
-say "building the test programs"
-cmake --build "$build" --parallel "$(nproc)" || die "building the test programs for Windows"
-say "running the test suites under Wine"
-ctest --test-dir "$build" --output-on-failure --timeout 600 || die "test suites under Wine"
-
 # From here on the programs run from the unpacked archive, as a user has them.
 release=$build/release-check
 rm -rf "$release"
@@ -182,5 +177,10 @@ show_window Tallisk.exe "Tallisk" tallisk-wine.png
 if ((copy_screenshots)); then
     cp "$shots/numbrook-wine.png" "$shots/tallisk-wine.png" "$root/docs/"
 fi
+
+say "building the test programs"
+cmake --build "$build" --parallel "$(nproc)" || die "building the test programs for Windows"
+say "running the test suites under Wine"
+ctest --test-dir "$build" --output-on-failure --timeout 600 || die "test suites under Wine"
 
 say "all Windows tests passed in $((SECONDS - started)) s"
