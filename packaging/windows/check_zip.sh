@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows release archive: it holds exactly the files of the
 # expected list (below one folder named like the archive), every DLL that a
-# program or library in it imports is in it or is part of Windows, and no
+# program or library in it imports is in it or is part of Windows (a file of
+# Wine's system32, or an API set name), and no
 # binary carries debugging sections.
 # Usage: check_zip.sh <archive> <expected list> <Windows system32 folder>
 set -euo pipefail
@@ -30,6 +31,8 @@ while IFS= read -r -d '' binary; do
     headers=$($objdump -p "$binary")
     while read -r dll; do
         lower=$(tr '[:upper:]' '[:lower:]' <<<"$dll")
+        # API sets are names that Windows itself maps to its libraries.
+        [[ $lower == api-ms-win-* || $lower == ext-ms-win-* ]] && continue
         if ! grep -qxF "$lower" <<<"$shipped" && ! grep -qxF "$lower" <<<"$windows"; then
             echo "check_zip: $name imports $dll, which is neither shipped nor part of Windows" >&2
             failures=$((failures + 1))
