@@ -185,10 +185,10 @@ say "running the test suites under Wine"
 # - cli.cli_tests expects the Linux program's standard output (UTF-8, LF) and
 #   runs some cases through bash; the Windows program's output (GBK, CR LF)
 #   and files are checked against the Linux program by compare_cli.sh above.
-# - numbrook_window_test fails under Wine's offscreen platform and
-#   numbrook_hostile_input_test does not finish within 300 s there; their
-#   window behaviour is covered on Linux, and the window's files under Wine
-#   by numbrook_end_to_end_test, which runs.
+# - numbrook_window_test and numbrook_hostile_input_test: under Wine the
+#   first fails (its cases wait for shown, active windows) and the second
+#   does not finish within its 300 s; both run on Linux, and the window's
+#   files are checked under Wine by numbrook_end_to_end_test, which runs.
 excluded='^(cli\.cli_tests|numbrook_window_test|numbrook_hostile_input_test)$'
 ctest --test-dir "$build" --output-on-failure --timeout 600 -E "$excluded" ||
     die "test suites under Wine"
