@@ -88,7 +88,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wineserver -w
 fi
 # One Wine server for the whole run; every program starts faster with it.
-wineserver -p
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 say "checking the archive $zip_file"
