@@ -87,8 +87,11 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wineboot -i >/dev/null 2>&1 || die "wineboot could not make $WINEPREFIX"
     wineserver -w
 fi
-# One Wine server for the whole run; every program starts faster with it.
-wineserver -p 2>/dev/null || true
+# One Wine server for the whole run; every program starts faster with it. A
+# server left from an earlier run would still draw on that run's display.
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 say "checking the archive $zip_file"
