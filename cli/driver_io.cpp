@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include "console.h"
+
 namespace numbrook::cli {
 namespace {
 
@@ -69,6 +71,9 @@ void prepareProcess() {
 }
 
 void printLine(std::FILE* stream, const QString& text) {
+#if defined(_WIN32)
+    if (writeConsoleLine(stream, text)) return;
+#endif
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fputc('\n', stream);

@@ -4,7 +4,8 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, or
 # $ASAN_BUILD_DIR), the engine's tests under ThreadSanitizer (build-tsan/, or
 # $TSAN_BUILD_DIR), then every fuzz target for a short while
-# ($FUZZ_SECONDS each, default 30; 0 leaves the fuzzing out).
+# ($FUZZ_SECONDS each, default 30; 0 leaves the fuzzing out), and last the
+# Windows release under Wine (scripts/test-windows.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -48,4 +49,7 @@ if ((fuzz_seconds > 0)); then
   echo "== Fuzzing, $fuzz_seconds s per target"
   "$root/scripts/fuzz.sh" -t "$fuzz_seconds" -j "$(nproc)"
 fi
+echo "== Windows release, tested under Wine"
+BUILD_DIR=$build "$root/scripts/test-windows.sh"
+
 echo "scripts/test.sh finished in $((SECONDS - started)) s"

@@ -54,6 +54,8 @@ RunResult complete(InputSource& input, OutputTarget& output, Mode mode, const Pr
     }
     completer.finish(sinks[filling]);
     out.handOver(sinks[filling].view());
+    // Closed before the commit: on Windows a file still open cannot be replaced.
+    input.close();
 
     if (!out.flush() || !session.commit()) {
         RunResult failure = session.writeFailure(Operation::Completion);

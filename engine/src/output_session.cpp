@@ -53,6 +53,10 @@ std::optional<RunResult> InputSource::open() {
     return std::nullopt;
 }
 
+void InputSource::close() {
+    if (file_ && device_ == file_.get()) file_->close();
+}
+
 namespace detail {
 namespace {
 

@@ -5,9 +5,18 @@
 
 #include "front_list.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace numbrook {
 
 std::uint32_t MillisecondsSinceStart() {
+#if defined(_WIN32)
+    // The tick count: milliseconds since Windows started, wrapping at 32 bits
+    // after 49.7 days, read from shared memory without a system call.
+    return static_cast<std::uint32_t>(GetTickCount());
+#else
     // A shuffle reads the clock before every draw, tens of millions of times
     // in a long run; the coarse clock is read without a hardware counter and
     // still moves on every few milliseconds, like the tick counts of other
@@ -21,6 +30,7 @@ std::uint32_t MillisecondsSinceStart() {
     const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                     static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
+#endif
 }
 
 ShuffleRng::ShuffleRng(MillisecondClock clock, std::uint32_t seedCounter)

@@ -9,7 +9,6 @@
 #endif
 
 namespace numbrook::detail {
-namespace {
 
 std::uint64_t physicalMemory() {
 #if defined(_WIN32)
@@ -25,8 +24,6 @@ std::uint64_t physicalMemory() {
 #endif
     return std::uint64_t{4} << 30;
 }
-
-}  // namespace
 
 bool shuffleFitsInMemory(std::uint64_t values, std::uint64_t items) {
     // Items are 32-bit indexes.

@@ -1,12 +1,49 @@
 /*
  * A C caller of the library: it includes the public header as C, loads
- * "Md5.fne" by its file name at run time and calls every export through a
- * pointer resolved by name.
+ * "Md5.fne" by its file name at run time (dlopen, or LoadLibraryA on
+ * Windows) and calls every export through a pointer resolved by name.
  * Usage: md5_dlopen_test <directory holding Md5.fne>
  */
-#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+typedef HMODULE Library;
+static Library open_library(const char* path) {
+    return LoadLibraryA(path);
+}
+static void* find_symbol(Library library, const char* name) {
+    /* GetProcAddress gives a function pointer; its bits travel as void*. */
+    FARPROC symbol = GetProcAddress(library, name);
+    void* bits = NULL;
+    memcpy(&bits, &symbol, sizeof bits);
+    return bits;
+}
+static int close_library(Library library) {
+    return FreeLibrary(library) ? 0 : -1;
+}
+static const char* load_error(void) {
+    static char text[32];
+    snprintf(text, sizeof text, "error %lu", (unsigned long)GetLastError());
+    return text;
+}
+#else
+#include <dlfcn.h>
+typedef void* Library;
+static Library open_library(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* find_symbol(Library library, const char* name) {
+    return dlsym(library, name);
+}
+static int close_library(Library library) {
+    return dlclose(library);
+}
+static const char* load_error(void) {
+    return dlerror();
+}
+#endif
 
 #include "md5/md5.h"
 
@@ -21,10 +58,10 @@ static int failures = 0;
     } while (0)
 
 /* ISO C has no conversion from void* to a function pointer; copy the bits. */
-static void* resolve(void* library, const char* name, void* function_pointer, size_t size) {
-    void* symbol = dlsym(library, name);
+static void* resolve(Library library, const char* name, void* function_pointer, size_t size) {
+    void* symbol = find_symbol(library, name);
     if (symbol == NULL) {
-        fprintf(stderr, "export %s not found: %s\n", name, dlerror());
+        fprintf(stderr, "export %s not found: %s\n", name, load_error());
         ++failures;
     } else {
         memcpy(function_pointer, &symbol, size);
@@ -46,7 +83,7 @@ static void to_hex(const unsigned char digest[16], char text[33]) {
 
 int main(int argc, char** argv) {
     char path[4096];
-    void* library;
+    Library library;
     __typeof__(MD5Init)* md5_init = NULL;
     __typeof__(MD5Update)* md5_update = NULL;
     __typeof__(MD5Final)* md5_final = NULL;
@@ -63,9 +100,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     snprintf(path, sizeof path, "%s/Md5.fne", argv[1]);
-    library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    library = open_library(path);
     if (library == NULL) {
-        fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        fprintf(stderr, "cannot load %s: %s\n", path, load_error());
         return 1;
     }
 
@@ -84,8 +121,32 @@ int main(int argc, char** argv) {
     }
 
     /* Internal names stay hidden. */
-    CHECK(dlsym(library, "compress_blocks") == NULL);
-    CHECK(dlsym(library, "digest_text") == NULL);
+    CHECK(find_symbol(library, "compress_blocks") == NULL);
+    CHECK(find_symbol(library, "digest_text") == NULL);
+
+    /* The test suite of RFC 1321, appendix A.5, through MDString. */
+    {
+        static const char* const suite[][2] = {
+            {"", "d41d8cd98f00b204e9800998ecf8427e"},
+            {"a", "0cc175b9c0f1b6a831c399e269772661"},
+            {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+            {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+            {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+            {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+             "d174ab98d277d9f5a5611c2c9f419d9f"},
+            {"1234567890123456789012345678901234567890123456789012345678901234567890123456789"
+             "0",
+             "57edf4a22be3c955ac49da2e2107b67a"},
+        };
+        size_t i;
+        for (i = 0; i < sizeof suite / sizeof suite[0]; ++i) {
+            const char* text = md_string(suite[i][0], (uint32_t)strlen(suite[i][0]));
+            if (strcmp(text, suite[i][1]) != 0) {
+                fprintf(stderr, "MD5 (\"%s\") = %s, expected %s\n", suite[i][0], text, suite[i][1]);
+                ++failures;
+            }
+        }
+    }
 
     {
         Md5Context context;
@@ -118,7 +179,7 @@ int main(int argc, char** argv) {
     CHECK(get_cfs() == 1979);
     CHECK(get_w() == 888);
 
-    CHECK(dlclose(library) == 0);
+    CHECK(close_library(library) == 0);
     if (failures == 0) {
         printf("Md5.fne: all ten exports load and answer from C\n");
     }

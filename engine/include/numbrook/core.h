@@ -121,6 +121,9 @@ public:
     // Opens a file input (a device is open already). On failure, the result
     // to report; the window asks for its output only once the input opened.
     [[nodiscard]] std::optional<RunResult> open();
+    // Closes a file input once it has been read. Windows does not let a file
+    // that is still open be replaced, and the output may replace the input.
+    void close();
 
     const QString& name() const { return name_; }
     QIODevice* device() const { return device_; }
