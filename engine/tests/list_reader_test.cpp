@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <string>
 
@@ -136,8 +137,9 @@ TEST_F(ListReaderTest, AMissingFileIsAnErrorNamingIt) {
     ListReader reader(path);
     const std::optional<ListReadError> error = reader.open();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->file, path);
-    EXPECT_EQ(error->reason, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(error->file, QDir::toNativeSeparators(path));
+    EXPECT_TRUE(testing_support::isSystemReason(error->reason, "No such file or directory"))
+        << error->reason.toStdString();
     ListToken token;
     EXPECT_FALSE(reader.next(token));
 }
@@ -146,8 +148,9 @@ TEST_F(ListReaderTest, AFolderIsAnErrorNamingIt) {
     ListReader reader(dir.path());
     const std::optional<ListReadError> error = reader.open();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->file, dir.path());
-    EXPECT_EQ(error->reason, QStringLiteral("Is a directory"));
+    EXPECT_EQ(error->file, QDir::toNativeSeparators(dir.path()));
+    EXPECT_TRUE(testing_support::isSystemReason(error->reason, "Is a directory"))
+        << error->reason.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -122,7 +123,10 @@ TEST_F(ListVerifyTest, AFileThatCannotBeReadLeavesTheOthersChecked) {
     const QString good = file("good.txt", "490154203237518\n");
     const QString again = file("again.txt", "490154203237518\n");
     const VerifyRun run = verify({good, dir.filePath(QStringLiteral("missing.txt")), again});
-    EXPECT_EQ(run.errors, (std::vector<std::string>{"No such file or directory"}));
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_TRUE(testing_support::isSystemReason(QString::fromStdString(run.errors[0]),
+                                                "No such file or directory"))
+        << run.errors[0];
     EXPECT_EQ(run.rows, (Rows{"2:1:1:490154203237518:duplicate:0:1"}));
     EXPECT_EQ(run.result.readErrors, 1u);
     EXPECT_FALSE(run.result.clean());

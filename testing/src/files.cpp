@@ -35,4 +35,13 @@ Snapshot snapshot(const QString& root) {
     return entries;
 }
 
+bool isSystemReason(const QString& reason, const char* posixWords) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(posixWords);
+    return !reason.isEmpty();
+#else
+    return reason == QLatin1String(posixWords);
+#endif
+}
+
 }  // namespace numbrook::testing_support

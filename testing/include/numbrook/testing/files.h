@@ -19,4 +19,9 @@ QByteArray readAll(const QString& path);
 using Snapshot = QMap<QString, QByteArray>;
 Snapshot snapshot(const QString& root);
 
+// Whether `reason` is the system's reason for a failed open: the C library's
+// `posixWords` where Qt reports those; on Windows the system's own words, in
+// its language, of which a test can only ask that they are there.
+[[nodiscard]] bool isSystemReason(const QString& reason, const char* posixWords);
+
 }  // namespace numbrook::testing_support
