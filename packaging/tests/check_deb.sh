@@ -141,6 +141,10 @@ if [[ -f /usr/share/bash-completion/bash_completion ]]; then
   complete_words numbrook-cli "" | grep -qx complete
   complete_words numbrook-cli generate --sh | grep -qx -- --shuffle
   complete_words numbrook-cli complete -i - -o "" | grep -qx -- -
+  complete_words numbrook-cli "" | grep -qx verify
+  complete_words numbrook-cli convert --to "" | grep -qx pesn
+  complete_words numbrook-cli verify --c | grep -qx -- --csv
+  complete_words numbrook-cli generate --m | grep -qx -- --md5
   if complete_words numbrook-cli check --sh | grep -q .; then
     echo "the completion offers generate's options to check" >&2
     exit 1
