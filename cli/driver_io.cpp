@@ -119,28 +119,15 @@ OutputArgument::OutputArgument(const QString& argument)
       standardOutput_(isDash(argument) || isStandardOutputPath(argument)),
       device_(!standardOutput_ && isDevicePath(argument)) {}
 
-std::optional<RunResult> OutputArgument::open(Operation operation) {
+std::optional<RunResult> OutputArgument::open([[maybe_unused]] Operation operation) {
     if (standardOutput_) {
         file_ = standardStream(kStandardOutput, QIODevice::WriteOnly);
         target_ = OutputTarget::device(
             *file_, isDash(argument_) ? kStandardOutputName : QDir::toNativeSeparators(argument_));
         return std::nullopt;
     }
-    if (!device_) {
-        target_ = OutputTarget::file(argument_);
-        return std::nullopt;
-    }
-    file_ = std::make_unique<QFile>(argument_);
-    const QString name = QDir::toNativeSeparators(argument_);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        RunResult failure;
-        failure.operation = operation;
-        failure.status = RunStatus::WriteFailed;
-        failure.file = name;
-        failure.reason = file_->errorString();
-        return failure;
-    }
-    target_ = OutputTarget::device(*file_, name);
+    // Devices and named pipes as well: the run writes those in place.
+    target_ = OutputTarget::file(argument_);
     return std::nullopt;
 }
 

@@ -66,21 +66,21 @@ private:
 
 // An --out argument. "-", and a path that leads to the standard output the
 // process was given (/dev/stdout), write that open standard output as it
-// stands. Any other path that is not a regular file or a folder (a
-// character device such as /dev/null, a named pipe) is opened and written in
-// place: replacing such a node by a new file would destroy it. Everything
-// else is a file written in full or not at all.
+// stands. Any other path is the run's output file; the run itself writes a
+// character device such as /dev/null or a named pipe in place, and any other
+// file in full or not at all.
 class OutputArgument {
 public:
     explicit OutputArgument(const QString& argument);
 
-    // Opens the output when it is a device; a file is opened by the run.
-    // On failure, the result to report.
+    // Opens standard output; anything else is opened by the run. On
+    // failure, the result to report.
     [[nodiscard]] std::optional<RunResult> open(Operation operation);
     // The target to run on; valid after a successful open().
     OutputTarget& target() { return *target_; }
     bool isStandardOutput() const { return standardOutput_; }
-    // A regular file (or a new one), replaced when the run goes through.
+    // A regular file (or a new one), replaced when the run goes through; not
+    // a device, whose bytes cannot be read back beside it.
     bool isFile() const { return !standardOutput_ && !device_; }
 
 private:

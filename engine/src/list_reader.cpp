@@ -34,14 +34,7 @@ void ListSplitter::feed(std::string_view piece) {
             bomDone_ = true;
             p -= taken;
             bomPrefix_.resize(bomPrefix_.size() - taken);
-            if (!bomPrefix_.empty()) {
-                ++field_;
-                carryLine_ = line_;
-                carryField_ = field_;
-                appendToCarry(bomPrefix_);
-                inToken_ = true;
-                bomPrefix_.clear();
-            }
+            startTokenWithBomPrefix();
         }
     }
     pos_ = p;
@@ -52,14 +45,7 @@ void ListSplitter::finish() {
     finished_ = true;
     if (!bomDone_) {
         bomDone_ = true;
-        if (!bomPrefix_.empty()) {
-            ++field_;
-            carryLine_ = line_;
-            carryField_ = field_;
-            appendToCarry(bomPrefix_);
-            inToken_ = true;
-            bomPrefix_.clear();
-        }
+        startTokenWithBomPrefix();
     }
 }
 
@@ -71,6 +57,16 @@ bool ListSplitter::carryAndStop(const char* start) {
     inToken_ = true;
     pos_ = end_;
     return false;
+}
+
+void ListSplitter::startTokenWithBomPrefix() {
+    if (bomPrefix_.empty()) return;
+    ++field_;
+    carryLine_ = line_;
+    carryField_ = field_;
+    appendToCarry(bomPrefix_);
+    inToken_ = true;
+    bomPrefix_.clear();
 }
 
 void ListSplitter::appendToCarry(std::string_view bytes) {

@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "check_accumulator.h"
 
 namespace numbrook {
 namespace {
@@ -205,21 +208,18 @@ std::string_view verdictName(Verdict verdict) {
 }
 
 char decimalCheckDigit(const std::uint8_t* digits, std::size_t count) {
+    // The engine's IMEI rule, which for an even count of digits is Luhn's.
     unsigned sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned d = digits[i];
-        sum += (i % 2 == 0) ? d : (d < 5 ? 2 * d : 2 * d - 9);
-    }
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
+    for (std::size_t i = 0; i < count; ++i)
+        sum += detail::CheckAccumulator::imeiShare(static_cast<unsigned char>('0' + digits[i]),
+                                                   i % 2 != 0);
+    return detail::CheckAccumulator::imeiCheck(sum);
 }
 
 char hexCheckCharacter(const std::uint8_t* digits) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < 14; ++i) {
-        const unsigned d = digits[i];
-        sum += (i % 2 == 0) ? d : (d < 8 ? 2 * d : 2 * d - 15);
-    }
-    return kHexDigits[(16 - sum % 16) % 16];
+    char body[14];
+    for (std::size_t i = 0; i < 14; ++i) body[i] = kHexDigits[digits[i]];
+    return detail::CheckCharacter(std::string_view(body, 14), Mode::Meid);
 }
 
 NumberVerdict classifyNumber(std::string_view text, Mode mode, std::uint64_t cutBytes,

@@ -144,6 +144,9 @@ private:
 
     bool carryAndStop(const char* start);
     void appendToCarry(std::string_view bytes);
+    // Bytes kept as a possible byte-order mark that turned out not to be
+    // one begin the line's next token.
+    void startTokenWithBomPrefix();
     void giveCarry(ListToken& token, const char* start, const char* end);
 
     const char* pos_ = nullptr;
