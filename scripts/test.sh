@@ -31,9 +31,10 @@ ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)"
 "$root/scripts/unprivileged-tests.sh" "$asan_build"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-# ThreadSanitizer: the engine writes its outputs from a second thread. Only
-# the engine's tests run here (ThreadSanitizer does not mix with the address
-# sanitizer, and the windows add nothing threaded).
+# ThreadSanitizer: the engine writes its outputs from a second thread and
+# makes a long shuffle's draws on another. Only the engine's tests run here
+# (ThreadSanitizer does not mix with the address sanitizer, and the windows
+# add nothing threaded).
 tsan_build=${TSAN_BUILD_DIR:-$root/build-tsan}
 echo "== ThreadSanitizer build of the engine tests: $tsan_build"
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,7 +5,14 @@
 
 namespace numbrook::detail {
 
-FrontList::FrontList() {
+namespace {
+
+constexpr std::size_t kSpareBlocks = 2;
+
+}  // namespace
+
+FrontList::FrontList() : slots_(kBlocks * kStride + kMargin) {
+    relaidItems_.reserve(kMaxItems);
     layOut({});
 }
 
@@ -16,111 +23,76 @@ void FrontList::assign(std::vector<std::uint32_t>::const_iterator first,
 
 void FrontList::layOut(const std::vector<std::uint32_t>& items) {
     size_ = items.size();
-    // Spare blocks at the end keep room for the items that arrive there.
-    const std::size_t used = (size_ + kBlockFill - 1) / kBlockFill;
-    const std::size_t blocks = used + 2;
-    // Slots outside the blocks' runs are never read: no need to clear them.
-    slots_.resize(blocks * kBlockCapacity);
-    blockSizes_.assign(blocks, 0);
-    blockBegins_.assign(blocks, kCentredBegin);
-    groupSizes_.assign((blocks + kGroupBlocks - 1) / kGroupBlocks, 0);
-    for (std::size_t b = 0, first = 0; first < size_; ++b, first += kBlockFill) {
-        const std::size_t n = std::min(kBlockFill, size_ - first);
-        std::memcpy(block(b), items.data() + first, n * sizeof(std::uint32_t));
-        blockSizes_[b] = static_cast<std::uint32_t>(n);
-        groupSizes_[b / kGroupBlocks] += static_cast<std::uint32_t>(n);
+    // Blocks take equal shares from the first one on; a few spare blocks at
+    // the end keep room for items that arrive there.
+    const std::size_t fill =
+        std::max<std::size_t>(1, (size_ + kBlocks - kSpareBlocks - 1) / (kBlocks - kSpareBlocks));
+    const auto begin = static_cast<std::uint8_t>((kBlockCapacity - fill) / 2);
+    std::size_t first = 0;
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        const std::size_t n = first < size_ ? std::min(fill, size_ - first) : 0;
+        begins_[b] = begin;
+        sizes_[b] = static_cast<std::uint8_t>(n);
+        // Slots outside the blocks' runs are never read: no need to clear them.
+        if (n > 0) std::memcpy(run(b), items.data() + first, n * sizeof(std::uint32_t));
+        first += n;
+    }
+    std::uint16_t total = 0;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        std::uint16_t inGroup = 0;
+        for (std::size_t b = 0; b < kGroupBlocks; ++b) {
+            inGroup = static_cast<std::uint16_t>(inGroup + sizes_[g * kGroupBlocks + b]);
+            blockSums_[g].sums[RunningSums<kGroupBlocks>::kFirst + b] = inGroup;
+        }
+        total = static_cast<std::uint16_t>(total + inGroup);
+        groupSums_.sums[RunningSums<kGroups>::kFirst + g] = total;
     }
     firstUsed_ = 0;
-    lastUsed_ = used == 0 ? 0 : used - 1;
+    headTaken_ = 0;
+    lastUsed_ = size_ == 0 ? 0 : (size_ - 1) / fill;
 }
 
 void FrontList::relayOut() {
-    std::vector<std::uint32_t> items;
-    items.reserve(size_);
-    appendTo(items);
-    layOut(items);
+    relaidItems_.clear();
+    appendTo(relaidItems_);
+    layOut(relaidItems_);
 }
 
-template <bool ForInsert>
-FrontList::Location FrontList::locate(std::size_t position) const {
-    // Positions in the back half are found from the end, which halves the
-    // counters read on average.
-    if (position > size_ / 2) {
-        // Items at or after the position; a block ends the search once it
-        // holds them all, so an insertion at a block's end goes into the
-        // next block's start, which is as good.
-        std::size_t after = size_ - position;
-        std::size_t group = lastUsed_ / kGroupBlocks;
-        const std::size_t firstGroup = firstUsed_ / kGroupBlocks;
-        while (group > firstGroup && after > groupSizes_[group]) after -= groupSizes_[group--];
-        std::size_t b = std::min(group * kGroupBlocks + kGroupBlocks - 1, lastUsed_);
-        const std::size_t firstBlock = std::max(group * kGroupBlocks, firstUsed_);
-        while (b > firstBlock && after > blockSizes_[b]) after -= blockSizes_[b--];
-        return {b, blockSizes_[b] - after};
-    }
-    const auto passes = [](std::size_t pos, std::uint32_t count) {
-        return ForInsert ? pos > count : pos >= count;
-    };
-    // Blocks before the first one in use are empty, so the search may start
-    // at its group.
-    std::size_t group = firstUsed_ / kGroupBlocks;
-    const std::size_t lastGroup = lastUsed_ / kGroupBlocks;
-    while (group < lastGroup && passes(position, groupSizes_[group]))
-        position -= groupSizes_[group++];
-    std::size_t b =
-        std::max(group * kGroupBlocks, group == firstUsed_ / kGroupBlocks ? firstUsed_ : 0);
-    const std::size_t lastBlock = std::min(group * kGroupBlocks + kGroupBlocks - 1, lastUsed_);
-    while (b < lastBlock && passes(position, blockSizes_[b])) position -= blockSizes_[b++];
-    return {b, position};
+void FrontList::tellHeadTaken() {
+    addToSums(firstUsed_, static_cast<std::uint16_t>(-headTaken_));
+    headTaken_ = 0;
 }
 
-void FrontList::insert(std::size_t position, std::uint32_t item) {
-    Location at = locate<true>(position);
-    if (blockSizes_[at.block] == kBlockCapacity) {
-        relayOut();
-        at = locate<true>(position);
-    }
-    const std::size_t b = at.block;
-    std::uint32_t* items = block(b);
-    const std::size_t after = blockSizes_[b] - at.offset;
-    // Shift the items before the new one down when they are fewer, or when
-    // the run already reaches the end of the block.
-    if (blockBegins_[b] > 0 && (at.offset < after || !roomAtEnd(b))) {
-        std::memmove(items - 1, items, at.offset * sizeof(std::uint32_t));
-        --blockBegins_[b];
-        items[static_cast<std::ptrdiff_t>(at.offset) - 1] = item;
+void FrontList::headTakenOrEmptied(std::size_t b) {
+    if (sizes_[b] == 0) {
+        emptied(b);
     } else {
-        std::memmove(items + at.offset + 1, items + at.offset, after * sizeof(std::uint32_t));
-        items[at.offset] = item;
+        tellHeadTaken();
     }
-    grow(b);
 }
 
-void FrontList::shrink(std::size_t b) {
-    --blockSizes_[b];
-    --groupSizes_[b / kGroupBlocks];
-    --size_;
-    if (blockSizes_[b] != 0) return;
+void FrontList::emptied(std::size_t b) {
+    // The first block in use may change: the running sums learn what was
+    // taken from it.
+    tellHeadTaken();
     // An empty block's run may have reached either edge: start it afresh.
-    blockBegins_[b] = kCentredBegin;
+    begins_[b] = static_cast<std::uint8_t>(kBlockCapacity / 2);
     if (size_ == 0) {
         firstUsed_ = lastUsed_ = 0;
         return;
     }
-    while (blockSizes_[firstUsed_] == 0) ++firstUsed_;
-    while (blockSizes_[lastUsed_] == 0) --lastUsed_;
+    while (sizes_[firstUsed_] == 0) ++firstUsed_;
+    while (sizes_[lastUsed_] == 0) --lastUsed_;
 }
 
-std::uint32_t FrontList::erase(std::size_t position) {
-    // The shuffle takes its items from the very front: no search for those.
-    const Location at = position < blockSizes_[firstUsed_] ? Location{firstUsed_, position}
-                                                           : locate<false>(position);
-    std::uint32_t* items = block(at.block);
+std::uint32_t FrontList::eraseAnywhere(std::size_t position) {
+    const Location at = locate(position);
+    std::uint32_t* items = run(at.block);
     const std::uint32_t item = items[at.offset];
-    const std::size_t after = blockSizes_[at.block] - at.offset - 1;
+    const std::size_t after = sizes_[at.block] - at.offset - 1;
     if (at.offset < after) {
         std::memmove(items + 1, items, at.offset * sizeof(std::uint32_t));
-        ++blockBegins_[at.block];
+        ++begins_[at.block];
     } else {
         std::memmove(items + at.offset, items + at.offset + 1, after * sizeof(std::uint32_t));
     }
@@ -131,28 +103,42 @@ std::uint32_t FrontList::erase(std::size_t position) {
 void FrontList::push_back(std::uint32_t item) {
     std::size_t b = lastUsed_;
     if (!roomAtEnd(b)) {
-        if (b + 1 == blockSizes_.size()) {
+        if (b + 1 == kBlocks) {
             relayOut();
             b = lastUsed_;
         }
         if (!roomAtEnd(b)) ++b;
     }
     if (size_ == 0) firstUsed_ = b;
-    block(b)[blockSizes_[b]] = item;
+    run(b)[sizes_[b]] = item;
     lastUsed_ = b;
     grow(b);
 }
 
 std::uint32_t FrontList::pop_back() {
     const std::size_t b = lastUsed_;
-    const std::uint32_t item = block(b)[blockSizes_[b] - 1];
+    const std::uint32_t item = run(b)[sizes_[b] - 1];
     shrink(b);
     return item;
 }
 
+void FrontList::popBack(std::size_t count, std::vector<std::uint32_t>& out) {
+    out.resize(count);
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t b = lastUsed_;
+        const std::size_t taken = std::min<std::size_t>(left, sizes_[b]);
+        left -= taken;
+        std::memcpy(out.data() + left, run(b) + (sizes_[b] - taken), taken * sizeof(std::uint32_t));
+        addToSums(b, static_cast<std::uint16_t>(-taken));
+        size_ -= taken;
+        sizes_[b] = static_cast<std::uint8_t>(sizes_[b] - taken);
+        if (sizes_[b] == 0) emptied(b);
+    }
+}
+
 void FrontList::appendTo(std::vector<std::uint32_t>& out) const {
-    for (std::size_t b = firstUsed_; b <= lastUsed_ && b < blockSizes_.size(); ++b) {
-        out.insert(out.end(), block(b), block(b) + blockSizes_[b]);
+    for (std::size_t b = firstUsed_; b <= lastUsed_ && size_ > 0; ++b) {
+        out.insert(out.end(), run(b), run(b) + sizes_[b]);
     }
 }
 

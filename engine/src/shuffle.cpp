@@ -1,7 +1,12 @@
 #include "numbrook/shuffle.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "front_list.h"
 
@@ -56,6 +61,8 @@ constexpr std::size_t kProgressRounds = 16384;
 // Items spill from the front part to the rest in batches of this many, so
 // that most insertions move nothing between the two.
 constexpr std::size_t kSpillBatch = 4096;
+static_assert(kHighestDrawnPosition + kSpillBatch + 1 <= detail::FrontList::kMaxItems,
+              "the front part must fit the front list");
 
 // The list as the shuffle sees it: at least the first kHighestDrawnPosition
 // items in a structure that inserts and removes anywhere cheaply, the rest in
@@ -97,11 +104,12 @@ public:
     void insertAt(std::size_t position, std::uint32_t item) {
         front_.insert(position, item);
         if (front_.size() > kHighestDrawnPosition + kSpillBatch) {
-            for (std::size_t i = 0; i < kSpillBatch; ++i) {
+            front_.popBack(kSpillBatch, spilled_);
+            for (std::size_t i = kSpillBatch; i-- > 0;) {
                 head_ = head_ == 0 ? ring_.size() - 1 : head_ - 1;
-                ring_[head_] = front_.pop_back();
-                ++backCount_;
+                ring_[head_] = spilled_[i];
             }
+            backCount_ += kSpillBatch;
         }
     }
 
@@ -132,31 +140,171 @@ private:
     }
 
     detail::FrontList front_;
+    std::vector<std::uint32_t> spilled_;
     std::vector<std::uint32_t>& ring_;
     std::size_t head_ = 0;       // the queue's first item
     std::size_t backCount_ = 0;  // items in the queue
 };
 
+// The draws of a shuffle, made a chunk at a time, ahead on a second thread
+// where there is one. A draw depends on the clock and the seed counter only,
+// never on the list, so one core can make them while the other moves the
+// items; they come out in the order they were made.
+class DrawsAhead {
+public:
+    DrawsAhead(ShuffleRng& rng, std::uint32_t highest, std::uint64_t count, bool ahead)
+        : rng_(rng), highest_(highest), left_(count) {
+        if (!ahead) return;
+        try {
+            maker_ = std::thread([this] { makeDraws(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    DrawsAhead(const DrawsAhead&) = delete;
+    DrawsAhead& operator=(const DrawsAhead&) = delete;
+    ~DrawsAhead() {
+        if (!maker_.joinable()) return;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        maker_.join();
+    }
+
+    // From 1 to the highest draw.
+    std::uint32_t next() {
+        if (at_ == end_) [[unlikely]]
+            takeChunk();
+        return *at_++;
+    }
+
+private:
+    static constexpr std::size_t kChunkDraws = 16384;
+    static constexpr std::size_t kChunks = 4;
+
+    void makeDraws() {
+        for (std::uint64_t chunk = 0; left_ > 0; ++chunk) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || chunk - taken_ < kChunks; });
+                if (stopping_) return;
+            }
+            auto& draws = chunks_[chunk % kChunks];
+            const auto count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunkDraws));
+            for (std::size_t i = 0; i < count; ++i) draws[i] = rng_.reseedAndDraw(highest_);
+            left_ -= count;
+            {
+                const std::lock_guard lock(mutex_);
+                made_ = chunk + 1;
+                sizes_[chunk % kChunks] = count;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void takeChunk() {
+        if (!maker_.joinable()) {
+            // No second thread: the next chunk is made here and now.
+            const auto count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunkDraws));
+            for (std::size_t i = 0; i < count; ++i) chunks_[0][i] = rng_.reseedAndDraw(highest_);
+            left_ -= count;
+            at_ = chunks_[0].data();
+            end_ = at_ + count;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        if (end_ != nullptr) ++taken_;  // the chunk just used up is free again
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return made_ > taken_; });
+        const std::size_t index = taken_ % kChunks;
+        at_ = chunks_[index].data();
+        end_ = at_ + sizes_[index];
+    }
+
+    ShuffleRng& rng_;
+    const std::uint32_t highest_;
+    std::uint64_t left_;  // draws still to make; the making thread's own
+
+    std::array<std::array<std::uint32_t, kChunkDraws>, kChunks> chunks_;
+    std::array<std::size_t, kChunks> sizes_{};
+    const std::uint32_t* at_ = nullptr;
+    const std::uint32_t* end_ = nullptr;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t made_ = 0;   // chunks made
+    std::uint64_t taken_ = 0;  // chunks used up
+    bool stopping_ = false;
+    std::thread maker_;
+};
+
+using Progress = std::function<void(std::uint64_t moves)>;
+
+// The n rounds of moves, written once and made twice: for any x86-64
+// processor, and for those with AVX2 and the bit-manipulation instructions
+// (x86-64-v3), which the compiler uses for the front list's steps once they
+// are inlined into that copy. Only code made for a processor runs on it: the
+// second copy is a function of its own with the target attribute, called
+// only when the processor says it has those instructions.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define NUMBROOK_SHUFFLE_X86_64_V3 1
+#endif
+
+[[gnu::always_inline]] inline void moveRounds(ShuffleList& list, DrawsAhead& draws, std::size_t n,
+                                              const Progress& progress) {
+    const std::array<std::size_t, 4> taken{0, 1, n - 1, n - 2};
+    for (std::size_t round = 0; round < n; ++round) {
+        for (const std::size_t position : taken) {
+            const std::uint32_t item = list.takeAt(position);
+            list.insertAt(draws.next() - 1, item);
+        }
+        if (progress && (round + 1) % kProgressRounds == 0) progress(4 * (round + 1));
+    }
+}
+
+void moveRoundsAnyX86(ShuffleList& list, DrawsAhead& draws, std::size_t n,
+                      const Progress& progress) {
+    moveRounds(list, draws, n, progress);
+}
+
+#ifdef NUMBROOK_SHUFFLE_X86_64_V3
+[[gnu::target("arch=x86-64-v3")]] void moveRoundsX86V3(ShuffleList& list, DrawsAhead& draws,
+                                                       std::size_t n, const Progress& progress) {
+    moveRounds(list, draws, n, progress);
+}
+#endif
+
 }  // namespace
 
-void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng,
-                  const std::function<void(std::uint64_t moves)>& progress) {
+namespace detail {
+
+void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng, const Progress& progress,
+                  const ShuffleTuning& tuning) {
     const std::size_t n = items.size();
     if (n <= 2) return;
     ShuffleList list(items);
     const auto highestDraw = static_cast<std::uint32_t>(std::min<std::size_t>(n - 1, UINT32_MAX));
-    const auto move = [&](std::size_t position) {
-        const std::uint32_t item = list.takeAt(position);
-        list.insertAt(rng.reseedAndDraw(highestDraw) - 1, item);
-    };
-    for (std::size_t round = 0; round < n; ++round) {
-        move(0);
-        move(1);
-        move(n - 1);
-        move(n - 2);
-        if (progress && (round + 1) % kProgressRounds == 0) progress(4 * (round + 1));
+    DrawsAhead draws(rng, highestDraw, 4 * std::uint64_t{n}, n >= tuning.drawAheadFrom);
+#ifdef NUMBROOK_SHUFFLE_X86_64_V3
+    if (tuning.processorSpecific && __builtin_cpu_supports("x86-64-v3")) {
+        moveRoundsX86V3(list, draws, n, progress);
+    } else {
+        moveRoundsAnyX86(list, draws, n, progress);
     }
+#else
+    moveRoundsAnyX86(list, draws, n, progress);
+#endif
     list.moveOut();
+}
+
+}  // namespace detail
+
+void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng,
+                  const std::function<void(std::uint64_t moves)>& progress) {
+    detail::ShuffleBatch(items, rng, progress, {});
 }
 
 }  // namespace numbrook

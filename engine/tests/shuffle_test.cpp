@@ -75,6 +75,19 @@ TEST_P(ShuffleOrderTest, MatchesThePlainMoves) {
 
     EXPECT_EQ(actual, expected) << pattern.name << ", " << n << " items";
     EXPECT_EQ(rng.seedCounter(), expectedCounter);
+
+    // The same with the draws made ahead on a second thread whatever the
+    // length, with the moves made for this processor and for any x86-64.
+    for (const bool processorSpecific : {true, false}) {
+        std::vector<std::uint32_t> tuned = iota(n);
+        for (auto& v : tuned) v /= 3;
+        ShuffleRng tunedRng(pattern.make(), 12345);
+        detail::ShuffleBatch(tuned, tunedRng, {},
+                             {.drawAheadFrom = 0, .processorSpecific = processorSpecific});
+        EXPECT_EQ(tuned, expected) << pattern.name << ", " << n << " items, drawn ahead"
+                                   << (processorSpecific ? "" : ", any x86-64");
+        EXPECT_EQ(tunedRng.seedCounter(), expectedCounter);
+    }
 }
 
 std::string shuffleCaseName(const testing::TestParamInfo<std::tuple<std::size_t, int>>& info) {
@@ -174,6 +187,15 @@ TEST(FrontList, AgreesWithAVectorUnderRandomEdits) {
     list.appendTo(out);
     EXPECT_EQ(out, model);
 
+    // The last few hundred taken at once, as the shuffle spills them.
+    std::vector<std::uint32_t> taken;
+    list.popBack(700, taken);
+    EXPECT_EQ(taken, std::vector<std::uint32_t>(model.end() - 700, model.end()));
+    model.resize(model.size() - 700);
+    out.clear();
+    list.appendTo(out);
+    EXPECT_EQ(out, model);
+
     // Emptied from both ends and filled again from both ends: blocks that ran
     // dry at either edge take items again.
     while (!model.empty()) {
@@ -196,6 +218,34 @@ TEST(FrontList, AgreesWithAVectorUnderRandomEdits) {
         }
     }
     out.clear();
+    list.appendTo(out);
+    EXPECT_EQ(out, model);
+}
+
+TEST(FrontList, KeepsItsOrderWhenItemsComeAndGoAtTheFront) {
+    // The first block is taken from and refilled tens of thousands of times
+    // without running dry: what was taken from it must reach the running
+    // sums while it is still in use, or positions past it overflow them.
+    std::vector<std::uint32_t> model = iota(5000);
+    detail::FrontList list;
+    list.assign(model.begin(), model.end());
+    for (std::uint32_t i = 0; i < 70000; ++i) {
+        const std::size_t from = i % 2;
+        ASSERT_EQ(list.erase(from), model[from]);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(from));
+        const std::size_t to = i % 3;
+        list.insert(to, 100000 + i);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(to), 100000 + i);
+        // Positions far from the front now and then, found through the
+        // running sums; spread out, so that no block fills up and the list
+        // is never laid out afresh.
+        if (i % 64 == 0) {
+            const std::size_t far = 100 + (i * 7919) % 4000;
+            list.insert(far, 200000 + i);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(far), 200000 + i);
+        }
+    }
+    std::vector<std::uint32_t> out;
     list.appendTo(out);
     EXPECT_EQ(out, model);
 }

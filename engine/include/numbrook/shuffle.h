@@ -37,4 +37,20 @@ private:
 void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng,
                   const std::function<void(std::uint64_t moves)>& progress = {});
 
+namespace detail {
+struct ShuffleTuning {
+    // Lists at least this long have their draws made ahead on a second
+    // thread.
+    std::size_t drawAheadFrom = 65536;
+    // On x86-64, the moves made with the instructions of x86-64-v3
+    // processors when the processor has them; false keeps to those of any
+    // x86-64.
+    bool processorSpecific = true;
+};
+// As above, tuned.
+void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng,
+                  const std::function<void(std::uint64_t moves)>& progress,
+                  const ShuffleTuning& tuning);
+}  // namespace detail
+
 }  // namespace numbrook
