@@ -183,6 +183,16 @@ private:
     static constexpr std::size_t kChunkDraws = 16384;
     static constexpr std::size_t kChunks = 4;
 
+    using Chunk = std::array<std::uint32_t, kChunkDraws>;
+
+    // Fills the front of `draws` with the next draws; how many.
+    std::size_t makeChunk(Chunk& draws) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunkDraws));
+        for (std::size_t i = 0; i < count; ++i) draws[i] = rng_.reseedAndDraw(highest_);
+        left_ -= count;
+        return count;
+    }
+
     void makeDraws() {
         for (std::uint64_t chunk = 0; left_ > 0; ++chunk) {
             {
@@ -190,11 +200,7 @@ private:
                 changed_.wait(lock, [&] { return stopping_ || chunk - taken_ < kChunks; });
                 if (stopping_) return;
             }
-            auto& draws = chunks_[chunk % kChunks];
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunkDraws));
-            for (std::size_t i = 0; i < count; ++i) draws[i] = rng_.reseedAndDraw(highest_);
-            left_ -= count;
+            const std::size_t count = makeChunk(chunks_[chunk % kChunks]);
             {
                 const std::lock_guard lock(mutex_);
                 made_ = chunk + 1;
@@ -207,12 +213,8 @@ private:
     void takeChunk() {
         if (!maker_.joinable()) {
             // No second thread: the next chunk is made here and now.
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left_, kChunkDraws));
-            for (std::size_t i = 0; i < count; ++i) chunks_[0][i] = rng_.reseedAndDraw(highest_);
-            left_ -= count;
             at_ = chunks_[0].data();
-            end_ = at_ + count;
+            end_ = at_ + makeChunk(chunks_[0]);
             return;
         }
         std::unique_lock lock(mutex_);
@@ -228,7 +230,7 @@ private:
     const std::uint32_t highest_;
     std::uint64_t left_;  // draws still to make; the making thread's own
 
-    std::array<std::array<std::uint32_t, kChunkDraws>, kChunks> chunks_;
+    std::array<Chunk, kChunks> chunks_;
     std::array<std::size_t, kChunks> sizes_{};
     const std::uint32_t* at_ = nullptr;
     const std::uint32_t* end_ = nullptr;

@@ -63,10 +63,11 @@ class ShuffleOrderTest : public testing::TestWithParam<std::tuple<std::size_t, i
 TEST_P(ShuffleOrderTest, MatchesThePlainMoves) {
     const auto [n, clockIndex] = GetParam();
     const ClockPattern& pattern = kClocks[clockIndex];
-    std::vector<std::uint32_t> expected = iota(n);
+    std::vector<std::uint32_t> unshuffled = iota(n);
     // Repeated items, as copies make them.
-    for (auto& v : expected) v /= 3;
-    std::vector<std::uint32_t> actual = expected;
+    for (auto& v : unshuffled) v /= 3;
+    std::vector<std::uint32_t> expected = unshuffled;
+    std::vector<std::uint32_t> actual = unshuffled;
 
     std::uint32_t expectedCounter = 12345;
     shuffleByPlainMoves(expected, pattern.make(), expectedCounter);
@@ -79,8 +80,7 @@ TEST_P(ShuffleOrderTest, MatchesThePlainMoves) {
     // The same with the draws made ahead on a second thread whatever the
     // length, with the moves made for this processor and for any x86-64.
     for (const bool processorSpecific : {true, false}) {
-        std::vector<std::uint32_t> tuned = iota(n);
-        for (auto& v : tuned) v /= 3;
+        std::vector<std::uint32_t> tuned = unshuffled;
         ShuffleRng tunedRng(pattern.make(), 12345);
         detail::ShuffleBatch(tuned, tunedRng, {},
                              {.drawAheadFrom = 0, .processorSpecific = processorSpecific});
