@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 
-#include "front_list.h"
+#include "slot_set.h"
 
 namespace numbrook {
 namespace {
@@ -78,14 +79,25 @@ TEST_P(ShuffleOrderTest, MatchesThePlainMoves) {
     EXPECT_EQ(rng.seedCounter(), expectedCounter);
 
     // The same with the draws made ahead on a second thread whatever the
-    // length, with the moves made for this processor and for any x86-64.
-    for (const bool processorSpecific : {true, false}) {
-        std::vector<std::uint32_t> tuned = unshuffled;
+    // length, with the moves made for this processor and for any x86-64, and
+    // in windows of a few moves, which end anywhere in a round.
+    struct Tuned {
+        const char* name;
+        detail::ShuffleTuning tuning;
+        std::size_t upTo;  // lists longer than this skip it
+    };
+    const Tuned tunings[] = {
+        {"drawn ahead", {.drawAheadFrom = 0}, SIZE_MAX},
+        {"any x86-64", {.drawAheadFrom = 0, .processorSpecific = false}, SIZE_MAX},
+        {"windows of 7 moves", {.windowMoves = 7}, 3000},
+        {"windows of 5003 moves", {.windowMoves = 5003}, SIZE_MAX},
+    };
+    for (const Tuned& tuned : tunings) {
+        if (n > tuned.upTo) continue;
+        std::vector<std::uint32_t> list = unshuffled;
         ShuffleRng tunedRng(pattern.make(), 12345);
-        detail::ShuffleBatch(tuned, tunedRng, {},
-                             {.drawAheadFrom = 0, .processorSpecific = processorSpecific});
-        EXPECT_EQ(tuned, expected) << pattern.name << ", " << n << " items, drawn ahead"
-                                   << (processorSpecific ? "" : ", any x86-64");
+        detail::ShuffleBatch(list, tunedRng, {}, tuned.tuning);
+        EXPECT_EQ(list, expected) << pattern.name << ", " << n << " items, " << tuned.name;
         EXPECT_EQ(tunedRng.seedCounter(), expectedCounter);
     }
 }
@@ -149,105 +161,55 @@ TEST(ShuffleRng, DrawFollowsTheGenerator) {
     EXPECT_EQ(rng.seedCounter(), 10u % 256u + 100u);
 }
 
-TEST(FrontList, AgreesWithAVectorUnderRandomEdits) {
-    std::mt19937 random(3);
-    std::vector<std::uint32_t> model = iota(2000);
-    detail::FrontList list;
-    list.assign(model.begin(), model.end());
-    for (int i = 0; i < 400000; ++i) {
-        const auto value = static_cast<std::uint32_t>(i);
-        switch (model.empty() ? 0 : random() % 4) {
-            case 0: {
-                const std::size_t at = random() % (model.size() + 1);
-                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), value);
-                list.insert(at, value);
-                break;
+TEST(SlotSet, FindsTheBitOfAPositionInAWord) {
+    std::mt19937_64 random(11);
+    std::vector<std::uint64_t> words{1, 0x8000000000000000u, ~std::uint64_t{0}, 0x00FF00000000FF00u,
+                                     0x8000000000000001u};
+    for (int i = 0; i < 2000; ++i) words.push_back(random() & random());
+    for (const std::uint64_t word : words) {
+        unsigned k = 0;
+        for (unsigned bit = 0; bit < 64; ++bit) {
+            if (!(word >> bit & 1)) continue;
+            ASSERT_EQ(detail::selectInWord(word, k), bit) << std::hex << word << " k " << k;
+#ifdef NUMBROOK_SLOT_SET_BIT_DEPOSIT
+            if (__builtin_cpu_supports("bmi2")) {
+                ASSERT_EQ(detail::selectInWordByDeposit(word, k), bit) << std::hex << word;
             }
-            case 1: {
-                // Mostly near the front, where the shuffle takes its items.
-                const std::size_t at = random() % 3
-                                           ? random() % std::min<std::size_t>(2, model.size())
-                                           : random() % model.size();
-                ASSERT_EQ(list.erase(at), model[at]);
-                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
-                break;
-            }
-            case 2:
-                model.push_back(value);
-                list.push_back(value);
-                break;
-            default:
-                ASSERT_EQ(list.pop_back(), model.back());
-                model.pop_back();
-                break;
-        }
-        ASSERT_EQ(list.size(), model.size());
-    }
-    std::vector<std::uint32_t> out;
-    list.appendTo(out);
-    EXPECT_EQ(out, model);
-
-    // The last few hundred taken at once, as the shuffle spills them.
-    std::vector<std::uint32_t> taken;
-    list.popBack(700, taken);
-    EXPECT_EQ(taken, std::vector<std::uint32_t>(model.end() - 700, model.end()));
-    model.resize(model.size() - 700);
-    out.clear();
-    list.appendTo(out);
-    EXPECT_EQ(out, model);
-
-    // Emptied from both ends and filled again from both ends: blocks that ran
-    // dry at either edge take items again.
-    while (!model.empty()) {
-        if (model.size() % 2) {
-            ASSERT_EQ(list.erase(0), model.front());
-            model.erase(model.begin());
-        } else {
-            ASSERT_EQ(list.pop_back(), model.back());
-            model.pop_back();
+#endif
+            ++k;
         }
     }
-    ASSERT_EQ(list.size(), 0u);
-    for (std::uint32_t value = 0; value < 3000; ++value) {
-        if (value % 3) {
-            list.push_back(value);
-            model.push_back(value);
-        } else {
-            list.insert(0, value);
-            model.insert(model.begin(), value);
-        }
-    }
-    out.clear();
-    list.appendTo(out);
-    EXPECT_EQ(out, model);
 }
 
-TEST(FrontList, KeepsItsOrderWhenItemsComeAndGoAtTheFront) {
-    // The first block is taken from and refilled tens of thousands of times
-    // without running dry: what was taken from it must reach the running
-    // sums while it is still in use, or positions past it overflow them.
-    std::vector<std::uint32_t> model = iota(5000);
-    detail::FrontList list;
-    list.assign(model.begin(), model.end());
-    for (std::uint32_t i = 0; i < 70000; ++i) {
-        const std::size_t from = i % 2;
-        ASSERT_EQ(list.erase(from), model[from]);
-        model.erase(model.begin() + static_cast<std::ptrdiff_t>(from));
-        const std::size_t to = i % 3;
-        list.insert(to, 100000 + i);
-        model.insert(model.begin() + static_cast<std::ptrdiff_t>(to), 100000 + i);
-        // Positions far from the front now and then, found through the
-        // running sums; spread out, so that no block fills up and the list
-        // is never laid out afresh.
-        if (i % 64 == 0) {
-            const std::size_t far = 100 + (i * 7919) % 4000;
-            list.insert(far, 200000 + i);
-            model.insert(model.begin() + static_cast<std::ptrdiff_t>(far), 200000 + i);
+TEST(SlotSet, AgreesWithAListOfItsSlots) {
+    // Slots taken out by position and put in at the ends, as undoing the
+    // shuffle's moves does, across the words and groups of the set.
+    std::mt19937 random(5);
+    auto set = std::make_unique<detail::SlotSet>();
+    std::vector<std::size_t> model(20000);
+    std::iota(model.begin(), model.end(), std::size_t{0});
+    set->fill(model.size());
+    std::size_t end = model.size();
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t position = random() % model.size();
+        const auto found = set->find(position, false);
+        ASSERT_EQ(found.slot(), model[position]) << "position " << position;
+        set->remove(found);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(position));
+        if (i % 3 == 0) {
+            ASSERT_EQ(set->lastBefore(end), model.back());
+            set->add(end);
+            model.push_back(end++);
         }
+        if (i % 1000 == 0) {
+            set->addRange(end, 700);
+            for (std::size_t k = 0; k < 700; ++k) model.push_back(end++);
+        }
+        ASSERT_EQ(set->nextAfter(0), model[0] == 0 ? model[1] : model[0]);
     }
-    std::vector<std::uint32_t> out;
-    list.appendTo(out);
-    EXPECT_EQ(out, model);
+    std::vector<std::size_t> visited;
+    set->forEach([&](std::size_t slot) { visited.push_back(slot); });
+    EXPECT_EQ(visited, model);
 }
 
 }  // namespace

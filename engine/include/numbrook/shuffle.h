@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -46,6 +47,8 @@ struct ShuffleTuning {
     // processors when the processor has them; false keeps to those of any
     // x86-64.
     bool processorSpecific = true;
+    // At most this many moves are written down, then made, at a time.
+    std::size_t windowMoves = SIZE_MAX;
 };
 // As above, tuned.
 void ShuffleBatch(std::vector<std::uint32_t>& items, ShuffleRng& rng,
