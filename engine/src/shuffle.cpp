@@ -202,7 +202,7 @@ public:
         front_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(frontCount));
         head_ = frontCount % n;
         backCount_ = n - frontCount;
-        taken_ = {0, 1, n - 1, n - 2};
+        takenFrom_ = {0, 1, n - 1, n - 2};
     }
 
     // Writes down the moves from `first` on, up to `last` or as many as a
@@ -241,7 +241,7 @@ public:
                 insertedAt_[count + 1] = static_cast<std::uint16_t>(draws.next() - 1);
                 headTakes_ += 2;
                 for (std::size_t i = 2; i < 4; ++i) {
-                    takenItems_[taken++] = takeFromBack(taken_[i]);
+                    takenItems_[taken++] = takeFromBack(takenFrom_[i]);
                     insertedAt_[count + i] = static_cast<std::uint16_t>(draws.next() - 1);
                     kinds_[count + i] = inserted(kTakeQueued);
                 }
@@ -251,7 +251,7 @@ public:
             if (move == end) break;
             // A move puts one or two more slots in.
             if (headTakes_ + frontCount + endSlots + 2 > detail::SlotSet::kMaxIn) break;
-            const std::size_t position = taken_[move % 4];
+            const std::size_t position = takenFrom_[move % 4];
             std::uint8_t kind = 0;
             if (position >= frontCount) {
                 // From the queue's far end: only items that were there when
@@ -408,7 +408,7 @@ private:
     std::size_t head_ = 0;       // the queue's first item
     std::size_t backCount_ = 0;  // items in the queue
     std::vector<std::uint32_t> front_;
-    std::array<std::size_t, 4> taken_{};  // the positions each round takes from
+    std::array<std::size_t, 4> takenFrom_{};  // the positions each round takes from
     const std::size_t windowMoves_;
     const bool deposit_;  // the processor's bit deposit is fast
 

@@ -136,9 +136,7 @@ public:
     // Slots [0, count) in, the rest out.
     void fill(std::size_t count) {
         words_.fill(0);
-        for (std::size_t w = 0; w < count / 64; ++w) words_[w] = ~std::uint64_t{0};
-        if (count % 64 != 0) words_[count / 64] = (std::uint64_t{1} << (count % 64)) - 1;
-        recount();
+        addRange(0, count);
     }
     // Puts slots [first, first + count) in; they were all out.
     void addRange(std::size_t first, std::size_t count) {
